@@ -1,0 +1,68 @@
+#include "globalpresetinterface.h"
+
+#include "bundlepaths.h"
+#include "jsonstorefile.h"
+
+#include <QDebug>
+
+namespace {
+const QString globalKey = QStringLiteral("Global");
+}
+
+GlobalPresetInterface::GlobalPresetInterface(QWidget *parent)
+    : QWidget(parent)
+{
+    slotSetJSONPath();
+    slotReadSettings();
+}
+
+QVariantMap GlobalPresetInterface::globalSettings() const
+{
+    return settingsMasterMap.value(globalKey).toMap();
+}
+
+void GlobalPresetInterface::slotSetJSONPath()
+{
+    settingsJsonPath = bundleResourceFolder() + QStringLiteral("presets/settings.json");
+}
+
+void GlobalPresetInterface::slotReadSettings()
+{
+    if (!JsonStoreFile::read(settingsJsonPath, &settingsMasterMap)) {
+        qDebug() << "WARNING: Settings JSON not found";
+    }
+}
+
+void GlobalPresetInterface::slotWriteSettings()
+{
+    if (!JsonStoreFile::write(settingsJsonPath, settingsMasterMap)) {
+        qDebug() << "Settings not found on write";
+    }
+}
+
+void GlobalPresetInterface::slotWriteDefaultSettings()
+{
+    slotConstructSettingsDefaultMap();
+    settingsMasterMap.insert(globalKey, settingsDefaultMap);
+    slotWriteSettings();
+}
+
+void GlobalPresetInterface::slotStoreSettings(QString name, QVariant value)
+{
+    QVariantMap settings = globalSettings();
+    settings.insert(name, value);
+    settingsMasterMap.insert(globalKey, settings);
+}
+
+void GlobalPresetInterface::slotConstructSettingsDefaultMap()
+{
+    settingsDefaultMap.insert(QStringLiteral("globalSensitivity"), 1.0);
+    settingsDefaultMap.insert(QStringLiteral("selectSensitivity"), 1.0);
+    settingsDefaultMap.insert(QStringLiteral("velocityOverride"), 0);
+    settingsDefaultMap.insert(QStringLiteral("midiVolume"), 0);
+}
+
+void GlobalPresetInterface::slotRecallSettings()
+{
+    Q_EMIT signalRecallSettings(globalSettings(), settingsMasterMap);
+}

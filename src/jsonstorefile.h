@@ -1,0 +1,23 @@
+#ifndef JSONSTOREFILE_H
+#define JSONSTOREFILE_H
+
+#include <QString>
+#include <QVariantMap>
+
+// The JSON files the user keeps (preset store, settings, setlist), read and written whole.
+namespace JsonStoreFile {
+
+// Opens the file read-write, so a missing file is created empty when its folder exists.
+// Returns false when it cannot be opened; *map is then left as it was. An empty file, text
+// that does not parse or a top level that is not an object gives an empty map; a non-empty
+// file of that kind is first copied aside ("<name>.unreadable-<time>") so that the next
+// write cannot destroy what it held.
+bool read(const QString &path, QVariantMap *map);
+
+// Writes the map as indented JSON. The file is replaced atomically, or written in place when
+// its folder does not allow a new file beside it. Returns false when nothing could be written.
+bool write(const QString &path, const QVariantMap &map);
+
+} // namespace JsonStoreFile
+
+#endif // JSONSTOREFILE_H

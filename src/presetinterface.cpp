@@ -1,0 +1,330 @@
+#include "presetinterface.h"
+
+#include "bundlepaths.h"
+#include "jsonstorefile.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QStringList>
+
+PresetInterface::PresetInterface(QWidget *parent)
+    : QWidget(parent)
+{
+    slotConstructDefaultMap();
+}
+
+QString PresetInterface::presetKey(int index)
+{
+    if (index <= 9) {
+        return QStringLiteral("Preset_00%1").arg(index);
+    }
+    if (index <= 99) {
+        return QStringLiteral("Preset_0%1").arg(index);
+    }
+    if (index <= 999) {
+        return QStringLiteral("Preset_%1").arg(index);
+    }
+    return QString();
+}
+
+QVariantMap PresetInterface::presetAt(const QVariantMap &masterMap, int index)
+{
+    return masterMap.value(presetKey(index)).toMap();
+}
+
+bool PresetInterface::hasPreset(int index)
+{
+    return index >= 0 && index < slotGetNumPresetsInJson() && jsonMasterMapCopy.contains(presetKey(index));
+}
+
+void PresetInterface::slotUpdateJSONPath()
+{
+    jsonPath = bundleResourceFolder() + QStringLiteral("presets/Vantelo.json");
+}
+
+void PresetInterface::slotReadJSON()
+{
+    QVariantMap stored;
+    if (!JsonStoreFile::read(jsonPath, &stored)) {
+        qDebug() << "WARNING: Vantelo Editor JSON Not Found";
+        return;
+    }
+    qDebug() << "Vantelo Editor JSON Found";
+    jsonMasterMap = stored;
+    jsonMasterMapCopy = stored;
+}
+
+void PresetInterface::slotWriteJSON(QVariantMap jsonMap)
+{
+    if (!JsonStoreFile::write(jsonPath, jsonMap)) {
+        qDebug() << "Vantelo Editor JSON Not Found";
+    }
+}
+
+void PresetInterface::slotStoreValue(QString name, QVariant value, int presetNum)
+{
+    const int target = presetNum == -1 ? currentPresetIndex : presetNum;
+    if (!hasPreset(target)) {
+        return;
+    }
+    QVariantMap preset = presetAt(jsonMasterMapCopy, target);
+    preset.insert(name, value);
+    jsonMasterMapCopy.insert(presetKey(target), preset);
+}
+
+void PresetInterface::slotRecallPreset(int i)
+{
+    if (i != -1) {
+        currentPresetIndex = i;
+    }
+    Q_EMIT signalRecallPreset(presetAt(jsonMasterMapCopy, currentPresetIndex), jsonMasterMapCopy);
+    slotCheckSaveState();
+}
+
+void PresetInterface::slotCheckSaveState()
+{
+    const QVariantMap working = presetAt(jsonMasterMapCopy, currentPresetIndex);
+    const QVariantMap saved = presetAt(jsonMasterMap, currentPresetIndex);
+    bool dirty = false;
+    for (auto it = working.constBegin(); it != working.constEnd(); ++it) {
+        if (it.value() != saved.value(it.key())) {
+            dirty = true;
+        }
+    }
+    Q_EMIT signalPresetDirty(dirty);
+}
+
+void PresetInterface::slotSavePreset()
+{
+    if (!hasPreset(currentPresetIndex)) {
+        return;
+    }
+    jsonMasterMap.insert(presetKey(currentPresetIndex), presetAt(jsonMasterMapCopy, currentPresetIndex));
+    slotCheckSaveState();
+    slotWriteJSON(jsonMasterMap);
+    slotPopulatePresetLists();
+}
+
+void PresetInterface::slotSavePresetAs(QString presetName)
+{
+    if (!hasPreset(currentPresetIndex)) {
+        qDebug() << "Save as needs a current preset";
+        return;
+    }
+    slotPopulatePresetLists();
+    QVariantMap copy = workingPresetList.at(currentPresetIndex);
+    copy.insert(QStringLiteral("preset_name"), presetName);
+    if (!appendPreset(copy)) {
+        return;
+    }
+    slotRevertPreset();
+    slotWriteJSON(jsonMasterMap);
+    Q_EMIT signalAddOrRemovePreset();
+    Q_EMIT signalPresetMenu(slotGetNumPresetsInJson() - 1);
+}
+
+bool PresetInterface::appendPreset(const QVariantMap &preset)
+{
+    if (slotGetNumPresetsInJson() >= maxPresets) {
+        qDebug() << "The preset store is full:" << maxPresets << "presets; no preset added";
+        return false;
+    }
+    slotPopulatePresetLists();
+    workingPresetList.append(preset);
+    savedPresetList.append(preset);
+    slotOrderPresetsInJson();
+    return true;
+}
+
+void PresetInterface::slotDeletePreset()
+{
+    slotPopulatePresetLists();
+    if (currentPresetIndex >= 0 && currentPresetIndex < savedPresetList.size()) {
+        savedPresetList.removeAt(currentPresetIndex);
+    }
+    if (currentPresetIndex >= 0 && currentPresetIndex < workingPresetList.size()) {
+        workingPresetList.removeAt(currentPresetIndex);
+    }
+    if (savedPresetList.size() <= currentPresetIndex) {
+        currentPresetIndex = savedPresetList.size() - 1;
+    }
+    slotOrderPresetsInJson();
+    slotWriteJSON(jsonMasterMap);
+    Q_EMIT signalAddOrRemovePreset();
+    Q_EMIT signalPresetMenu(0);
+}
+
+void PresetInterface::slotPopulatePresetLists()
+{
+    workingPresetList.clear();
+    savedPresetList.clear();
+    const int count = slotGetNumPresetsInJson();
+    for (int j = 0; j < count; ++j) {
+        workingPresetList.append(presetAt(jsonMasterMapCopy, j));
+        savedPresetList.append(presetAt(jsonMasterMap, j));
+    }
+}
+
+void PresetInterface::slotRevertPreset()
+{
+    if (currentPresetIndex == -1) {
+        return;
+    }
+    if (hasPreset(currentPresetIndex)) {
+        jsonMasterMapCopy.insert(presetKey(currentPresetIndex), presetAt(jsonMasterMap, currentPresetIndex));
+    }
+    slotRecallPreset(currentPresetIndex);
+}
+
+void PresetInterface::slotPopulatePresetMenu(QComboBox *presetMenu)
+{
+    disconnect(presetMenu, SIGNAL(currentIndexChanged(int)), this, SLOT(slotRecallPreset(int)));
+    slotPopulatePresetLists();
+    presetMenu->clear();
+    const int count = slotGetNumPresetsInJson();
+    for (int i = 0; i < count; ++i) {
+        presetMenu->addItem(presetAt(jsonMasterMapCopy, i).value(QStringLiteral("preset_name")).toString(), 0);
+    }
+    connect(presetMenu, SIGNAL(currentIndexChanged(int)), this, SLOT(slotRecallPreset(int)));
+    Q_EMIT signalPopulateSetlistMenus(presetMenu);
+}
+
+void PresetInterface::slotOrderPresetsInJson()
+{
+    const int count = slotGetNumPresetsInJson();
+    for (int j = 0; j < count; ++j) {
+        jsonMasterMapCopy.remove(presetKey(j));
+        jsonMasterMap.remove(presetKey(j));
+    }
+    for (int j = 0; j < workingPresetList.size(); ++j) {
+        jsonMasterMapCopy.insert(presetKey(j), workingPresetList.at(j));
+        jsonMasterMap.insert(presetKey(j), savedPresetList.value(j));
+    }
+}
+
+int PresetInterface::slotGetNumPresetsInJson()
+{
+    int count = 0;
+    for (const QString &key : jsonMasterMapCopy.keys()) {
+        if (key.contains(QLatin1String("Preset"))) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+QString PresetInterface::slotGetPresetStringFromInt(int i)
+{
+    return presetKey(i);
+}
+
+QString PresetInterface::strippedCopySuffix(const QString &name)
+{
+    if (!name.contains(QLatin1String(" copy"))) {
+        return name;
+    }
+    for (int width : {6, 7, 8}) {
+        const int position = name.size() - width;
+        if (position >= 0 && name.at(position) == QLatin1Char(' ')) {
+            return name.left(position);
+        }
+    }
+    return name;
+}
+
+QString PresetInterface::slotAppendSuffixToNewPresetName(QString proposedName)
+{
+    if (proposedName == QLatin1String("[DEFAULT]")) {
+        proposedName = QStringLiteral("default");
+    }
+    int count = 0;
+    QStringList takenNames;
+    for (int i = 0; i < slotGetNumPresetsInJson(); ++i) {
+        const QString name = presetAt(jsonMasterMap, i).value(QStringLiteral("preset_name")).toString();
+        takenNames.append(name);
+        if (i == 0) {
+            proposedName = strippedCopySuffix(proposedName);
+        }
+        if (strippedCopySuffix(name) == proposedName) {
+            ++count;
+        }
+    }
+
+    const QString copyStem = proposedName + QStringLiteral(" copy");
+    QString result = count >= 1 ? copyStem + QString::number(count) : proposedName;
+    if (takenNames.contains(result)) {
+        // With no stripped match the proposal itself may still be a saved name: number on from 0.
+        int number = count >= 1 ? QString(result).remove(copyStem).toInt() : 0;
+        do {
+            ++number;
+            result = copyStem + QString::number(number);
+        } while (takenNames.contains(result));
+    }
+    return result;
+}
+
+void PresetInterface::writeDefaultJSON()
+{
+    slotConstructDefaultMap();
+    jsonPath = QStringLiteral("./presets/Vantelo.json");
+    for (int j = 0; j < 4; ++j) {
+        jsonMasterMap.insert(presetKey(j), defaultPresetMap);
+    }
+    if (!JsonStoreFile::write(jsonPath, jsonMasterMap)) {
+        qDebug() << "Vantelo Editor JSON Not Found:" << jsonPath;
+    }
+}
+
+QVariantMap PresetInterface::getPresetMap(int index)
+{
+    return presetAt(jsonMasterMapCopy, index);
+}
+
+void PresetInterface::closeEvent(QCloseEvent *)
+{
+}
+
+void PresetInterface::slotConstructDefaultMap()
+{
+    QVariantMap &d = defaultPresetMap;
+    d[QStringLiteral("preset_name")] = QStringLiteral("DefaultPreset");
+    d[QStringLiteral("preset_displayname_1")] = QStringLiteral("D");
+    d[QStringLiteral("preset_displayname_2")] = QStringLiteral("F");
+    d[QStringLiteral("preset_displayname_3")] = QStringLiteral("L");
+    d[QStringLiteral("preset_displayname_4")] = QStringLiteral("T");
+    d[QStringLiteral("settings_note_mode")] = QStringLiteral("Normal");
+    d[QStringLiteral("settings_key_safety_mode")] = QStringLiteral("SingleKey");
+
+    for (const QString &voice : {QStringLiteral("voice_a_"), QStringLiteral("voice_b_")}) {
+        d[voice + QStringLiteral("bank")] = 0;
+        d[voice + QStringLiteral("bend_range")] = 2;
+        d[voice + QStringLiteral("programchange")] = 0;
+        d[voice + QStringLiteral("transpose")] = 0;
+    }
+    d[QStringLiteral("voice_a_channel")] = 1;
+    d[QStringLiteral("voice_b_channel")] = 2;
+
+    const int ccNumbers[] = {-1, -1, 20, 21, 0, 0};
+    for (int row = 1; row <= 6; ++row) {
+        const QString prefix = QStringLiteral("modline%1_").arg(row);
+        d[prefix + QStringLiteral("destination")] = row == 1 ? QStringLiteral("Note") : QStringLiteral("Off");
+        d[prefix + QStringLiteral("cc_number")] = ccNumbers[row - 1];
+        d[prefix + QStringLiteral("gain")] = 1;
+        d[prefix + QStringLiteral("max")] = 127;
+        d[prefix + QStringLiteral("min")] = 0;
+        d[prefix + QStringLiteral("offset")] = 0;
+        d[prefix + QStringLiteral("smooth")] = 0;
+        d[prefix + QStringLiteral("source_a")] = row == 1 ? QStringLiteral("Velocity") : QStringLiteral("Off");
+        d[prefix + QStringLiteral("source_b")] = QStringLiteral("Off");
+        d[prefix + QStringLiteral("table")] = QStringLiteral("Linear");
+    }
+
+    // Keys 1 to 12 rise from middle C; key 13 repeats key 1's note.
+    for (int key = 1; key <= 13; ++key) {
+        const QString prefix = QStringLiteral("key%1_note").arg(key, 2, 10, QLatin1Char('0'));
+        d[prefix + QStringLiteral("1")] = key == 13 ? 60 : 59 + key;
+        for (int note = 2; note <= 5; ++note) {
+            d[prefix + QString::number(note)] = -1;
+        }
+    }
+}
