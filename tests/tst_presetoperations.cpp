@@ -1,0 +1,219 @@
+// Adding, removing and naming presets: save as, delete, renumbering and the unique-name rule.
+#include "presetinterface.h"
+#include "testbundle.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+QVariantMap named(const QString &name)
+{
+    return {{QStringLiteral("preset_name"), name}, {QStringLiteral("key01_note1"), 60}};
+}
+
+QString nameAt(const QVariantMap &master, const QString &key)
+{
+    return master.value(key).toMap().value(QStringLiteral("preset_name")).toString();
+}
+
+} // namespace
+
+class TestPresetOperations : public QObject
+{
+    Q_OBJECT
+
+private:
+    void fill(PresetInterface &store, const QStringList &names)
+    {
+        store.slotUpdateJSONPath();
+        for (int i = 0; i < names.size(); ++i) {
+            store.jsonMasterMap.insert(store.slotGetPresetStringFromInt(i), named(names.at(i)));
+        }
+        store.jsonMasterMapCopy = store.jsonMasterMap;
+    }
+
+    QVariantMap fileContent(const PresetInterface &store)
+    {
+        return QJsonDocument::fromJson(TestBundle::readFile(store.jsonPath)).toVariant().toMap();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        TestBundle::reset();
+    }
+
+    void saveAsAddsTheEditedCopyAndRevertsTheOriginal()
+    {
+        PresetInterface store;
+        fill(store, {"A", "B", "C"});
+        store.slotRecallPreset(0);
+        store.slotStoreValue("key01_note1", 72, -1);
+
+        QStringList order;
+        connect(&store, &PresetInterface::signalAddOrRemovePreset, this, [&] { order << "add/remove"; });
+        connect(&store, &PresetInterface::signalPresetMenu, this,
+                [&](int index) { order << QStringLiteral("menu %1").arg(index); });
+        store.slotSavePresetAs("A copy1");
+
+        QCOMPARE(order, (QStringList{"add/remove", "menu 3"}));
+        QCOMPARE(store.slotGetNumPresetsInJson(), 4);
+        const QVariantMap copy = store.jsonMasterMap.value("Preset_003").toMap();
+        QCOMPARE(copy.value("preset_name"), QVariant("A copy1"));
+        QCOMPARE(copy.value("key01_note1"), QVariant(72));
+        QCOMPARE(store.jsonMasterMapCopy.value("Preset_003"), QVariant(copy));
+        QCOMPARE(store.jsonMasterMapCopy.value("Preset_000").toMap().value("key01_note1"), QVariant(60));
+        QCOMPARE(store.currentPresetIndex, 0);
+        QCOMPARE(fileContent(store), store.jsonMasterMap);
+    }
+
+    void saveAsWithoutCurrentPresetAddsNothing()
+    {
+        PresetInterface store;
+        fill(store, {});
+        store.currentPresetIndex = -1;
+        QSignalSpy added(&store, &PresetInterface::signalAddOrRemovePreset);
+        QTest::ignoreMessage(QtDebugMsg, "Save as needs a current preset");
+        store.slotSavePresetAs("X");
+        QCOMPARE(added.size(), 0);
+        QVERIFY(store.jsonMasterMap.isEmpty());
+    }
+
+    void deleteRenumbersAndShowsTheFirstPreset_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QStringList>("remaining");
+        QTest::addColumn<int>("indexAfter");
+        QTest::newRow("middle") << QStringList{"A", "B", "C"} << 1 << QStringList{"A", "C"} << 1;
+        QTest::newRow("last") << QStringList{"A", "B", "C"} << 2 << QStringList{"A", "B"} << 1;
+        QTest::newRow("only") << QStringList{"A"} << 0 << QStringList{} << -1;
+        QTest::newRow("empty store") << QStringList{} << -1 << QStringList{} << -1;
+    }
+
+    void deleteRenumbersAndShowsTheFirstPreset()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(int, current);
+        QFETCH(QStringList, remaining);
+        QFETCH(int, indexAfter);
+        PresetInterface store;
+        fill(store, names);
+        store.currentPresetIndex = current;
+        QSignalSpy added(&store, &PresetInterface::signalAddOrRemovePreset);
+        QSignalSpy menu(&store, &PresetInterface::signalPresetMenu);
+
+        store.slotDeletePreset();
+
+        QCOMPARE(store.currentPresetIndex, indexAfter);
+        QCOMPARE(store.slotGetNumPresetsInJson(), remaining.size());
+        for (int i = 0; i < remaining.size(); ++i) {
+            QCOMPARE(nameAt(store.jsonMasterMap, store.slotGetPresetStringFromInt(i)), remaining.at(i));
+        }
+        QCOMPARE(fileContent(store), store.jsonMasterMap);
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(menu.size(), 1);
+        QCOMPARE(menu.at(0).at(0).toInt(), 0);
+    }
+
+    void deleteKeepsOtherPresetsUnsavedEdits()
+    {
+        PresetInterface store;
+        fill(store, {"A", "B", "C"});
+        store.slotStoreValue("key01_note1", 50, 0);
+        store.slotStoreValue("key01_note1", 51, 2);
+        store.currentPresetIndex = 1;
+        store.slotDeletePreset();
+        QCOMPARE(store.jsonMasterMapCopy.value("Preset_000").toMap().value("key01_note1"), QVariant(50));
+        QCOMPARE(store.jsonMasterMapCopy.value("Preset_001").toMap().value("key01_note1"), QVariant(51));
+        QCOMPARE(store.jsonMasterMap.value("Preset_001").toMap().value("key01_note1"), QVariant(60));
+    }
+
+    void renumberingLeavesKeysBeyondTheCount()
+    {
+        // Keys 000, 001 and 003: three presets, the lists take an empty map for 002.
+        PresetInterface store;
+        fill(store, {"A", "B"});
+        store.jsonMasterMap.insert("Preset_003", named("D"));
+        store.jsonMasterMapCopy = store.jsonMasterMap;
+        store.slotPopulatePresetLists();
+        QCOMPARE(store.savedPresetList.size(), 3);
+        QVERIFY(store.savedPresetList.at(2).isEmpty());
+
+        store.currentPresetIndex = 0;
+        store.slotDeletePreset();
+        QCOMPARE(store.jsonMasterMap.keys(), (QStringList{"Preset_000", "Preset_001", "Preset_003"}));
+        QCOMPARE(nameAt(store.jsonMasterMap, "Preset_000"), QString("B"));
+        QVERIFY(store.jsonMasterMap.value("Preset_001").toMap().isEmpty());
+        QCOMPARE(nameAt(store.jsonMasterMap, "Preset_003"), QString("D"));
+    }
+
+    void addingBeyondTheKeySchemeIsRefused()
+    {
+        PresetInterface store;
+        store.slotUpdateJSONPath();
+        for (int i = 0; i < PresetInterface::maxPresets; ++i) {
+            store.jsonMasterMap.insert(store.slotGetPresetStringFromInt(i), named(QString::number(i)));
+        }
+        store.jsonMasterMapCopy = store.jsonMasterMap;
+        store.currentPresetIndex = 5;
+        QSignalSpy added(&store, &PresetInterface::signalAddOrRemovePreset);
+        QTest::ignoreMessage(QtDebugMsg, "The preset store is full: 1000 presets; no preset added");
+        store.slotSavePresetAs("one too many");
+        QCOMPARE(added.size(), 0);
+        QCOMPARE(store.jsonMasterMap.size(), PresetInterface::maxPresets);
+        QVERIFY(!store.jsonMasterMap.contains(QString()));
+    }
+
+    void uniqueName_data()
+    {
+        QTest::addColumn<QStringList>("saved");
+        QTest::addColumn<QString>("proposed");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("first copy") << QStringList{"A"} << "A" << "A copy1";
+        QTest::newRow("second copy") << QStringList{"A", "A copy1"} << "A" << "A copy2";
+        QTest::newRow("count taken") << QStringList{"A", "A copy2"} << "A" << "A copy3";
+        QTest::newRow("no gap filling") << QStringList{"A", "A copy1", "A copy3"} << "A" << "A copy4";
+        QTest::newRow("copy of a copy") << QStringList{"A", "A copy1"} << "A copy1" << "A copy2";
+        QTest::newRow("stripped, no match") << QStringList{"A"} << "B copy3" << "B";
+        QTest::newRow("stripped, match") << QStringList{"B"} << "B copy3" << "B copy1";
+        QTest::newRow("no presets") << QStringList{} << "B copy3" << "B copy3";
+        QTest::newRow("bare copy") << QStringList{"A"} << "A copy" << "A copy";
+        QTest::newRow("default") << QStringList{"default"} << "[DEFAULT]" << "default copy1";
+        QTest::newRow("stripped proposal taken") << QStringList{"A copy1"} << "A copy1 copy2" << "A copy1 copy1";
+        QTest::newRow("percent signs") << QStringList{"%2"} << "%2" << "%2 copy1";
+    }
+
+    void uniqueName()
+    {
+        QFETCH(QStringList, saved);
+        QFETCH(QString, proposed);
+        QFETCH(QString, result);
+        PresetInterface store;
+        fill(store, saved);
+        QCOMPARE(store.slotAppendSuffixToNewPresetName(proposed), result);
+    }
+
+    void uniqueNameUsesSavedNamesOnly()
+    {
+        PresetInterface store;
+        fill(store, {"A"});
+        store.slotStoreValue("preset_name", "B", 0);
+        store.currentPresetIndex = 0;
+        QCOMPARE(store.slotAppendSuffixToNewPresetName("B"), QString("B"));
+    }
+
+    void getPresetMapReadsTheWorkingCopy()
+    {
+        PresetInterface store;
+        fill(store, {"A"});
+        store.slotStoreValue("preset_name", "edited", 0);
+        QCOMPARE(store.getPresetMap(0).value("preset_name"), QVariant("edited"));
+        QVERIFY(store.getPresetMap(4).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestPresetOperations)
+#include "tst_presetoperations.moc"

@@ -1,0 +1,398 @@
+// The preset store: default preset, file read and write, recall, edits, dirty state, save, revert.
+#include "presetinterface.h"
+#include "testbundle.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+QVariantMap preset(const QString &name, int firstNote)
+{
+    return {{QStringLiteral("preset_name"), name}, {QStringLiteral("key01_note1"), firstNote},
+            {QStringLiteral("settings_note_mode"), QStringLiteral("Normal")}};
+}
+
+QByteArray storeText(const QVariantMap &masterMap)
+{
+    return QJsonDocument::fromVariant(masterMap).toJson(QJsonDocument::Indented);
+}
+
+} // namespace
+
+class TestPresetStore : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A store read from a file holding the given presets as Preset_000, Preset_001, ...
+    void readStore(PresetInterface &store, const QList<QVariantMap> &presets)
+    {
+        QVariantMap master;
+        for (int i = 0; i < presets.size(); ++i) {
+            master.insert(store.slotGetPresetStringFromInt(i), presets.at(i));
+        }
+        TestBundle::writeFile(TestBundle::presetsPath(QStringLiteral("Vantelo.json")), storeText(master));
+        store.slotUpdateJSONPath();
+        store.slotReadJSON();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qRegisterMetaType<QComboBox *>();
+    }
+
+    void init()
+    {
+        TestBundle::reset();
+    }
+
+    void defaultPresetHoldsEveryKeyWithItsDefault()
+    {
+        PresetInterface store;
+        const QVariantMap &d = store.defaultPresetMap;
+        QCOMPARE(d.size(), 142);
+        int strings = 0;
+        for (const QVariant &value : d) {
+            strings += value.userType() == QMetaType::QString ? 1 : 0;
+        }
+        QCOMPARE(strings, 31);
+
+        const QList<QPair<QString, QVariant>> expected = {
+            {"preset_name", "DefaultPreset"}, {"preset_displayname_1", "D"}, {"preset_displayname_4", "T"},
+            {"settings_note_mode", "Normal"}, {"settings_key_safety_mode", "SingleKey"},
+            {"voice_a_channel", 1}, {"voice_b_channel", 2}, {"voice_a_bend_range", 2}, {"voice_b_bend_range", 2},
+            {"voice_a_bank", 0}, {"voice_b_programchange", 0}, {"voice_b_transpose", 0},
+            {"modline1_destination", "Note"}, {"modline2_destination", "Off"}, {"modline1_source_a", "Velocity"},
+            {"modline6_source_a", "Off"}, {"modline3_source_b", "Off"}, {"modline5_table", "Linear"},
+            {"modline1_cc_number", -1}, {"modline2_cc_number", -1}, {"modline3_cc_number", 20},
+            {"modline4_cc_number", 21}, {"modline5_cc_number", 0}, {"modline6_cc_number", 0},
+            {"modline4_gain", 1}, {"modline2_max", 127}, {"modline6_min", 0}, {"modline3_offset", 0},
+            {"modline1_smooth", 0}, {"key01_note1", 60}, {"key12_note1", 71}, {"key13_note1", 60},
+            {"key07_note3", -1}, {"key13_note5", -1}};
+        for (const auto &pair : expected) {
+            QVERIFY2(d.contains(pair.first), qPrintable(pair.first));
+            QCOMPARE(d.value(pair.first), pair.second);
+        }
+        QCOMPARE(d.value("modline1_gain").userType(), int(QMetaType::Int));
+    }
+
+    void defaultPresetRebuildKeepsExtraKeys()
+    {
+        PresetInterface store;
+        store.defaultPresetMap.insert("extra", 5);
+        store.defaultPresetMap.insert("voice_a_channel", 9);
+        store.slotConstructDefaultMap();
+        QCOMPARE(store.defaultPresetMap.size(), 143);
+        QCOMPARE(store.defaultPresetMap.value("voice_a_channel"), QVariant(1));
+        QCOMPARE(store.defaultPresetMap.value("extra"), QVariant(5));
+    }
+
+    void masterMapKeys_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("0") << 0 << "Preset_000";
+        QTest::newRow("9") << 9 << "Preset_009";
+        QTest::newRow("10") << 10 << "Preset_010";
+        QTest::newRow("99") << 99 << "Preset_099";
+        QTest::newRow("100") << 100 << "Preset_100";
+        QTest::newRow("999") << 999 << "Preset_999";
+        QTest::newRow("1000") << 1000 << "";
+        QTest::newRow("-1") << -1 << "Preset_00-1";
+    }
+
+    void masterMapKeys()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, key);
+        PresetInterface store;
+        QCOMPARE(store.slotGetPresetStringFromInt(index), key);
+    }
+
+    void storePathIsInTheBundle()
+    {
+        PresetInterface store;
+        QVERIFY(store.jsonPath.isEmpty());
+        store.slotUpdateJSONPath();
+        QCOMPARE(store.jsonPath, QCoreApplication::applicationDirPath().chopped(5) + "Resources/presets/Vantelo.json");
+    }
+
+    void missingFileIsCreatedEmpty()
+    {
+        PresetInterface store;
+        store.slotUpdateJSONPath();
+        QTest::ignoreMessage(QtDebugMsg, "Vantelo Editor JSON Found");
+        store.slotReadJSON();
+        QVERIFY(QFile::exists(store.jsonPath));
+        QVERIFY(store.jsonMasterMap.isEmpty());
+        QVERIFY(store.jsonMasterMapCopy.isEmpty());
+        QCOMPARE(store.slotGetNumPresetsInJson(), 0);
+        QComboBox menu;
+        store.slotPopulatePresetMenu(&menu);
+        QCOMPARE(menu.count(), 0);
+    }
+
+    void unopenableFileKeepsTheMaps()
+    {
+        TestBundle::removeResources();
+        PresetInterface store;
+        store.slotUpdateJSONPath();
+        store.jsonMasterMap.insert("Preset_000", preset("kept", 1));
+        QTest::ignoreMessage(QtDebugMsg, "WARNING: Vantelo Editor JSON Not Found");
+        store.slotReadJSON();
+        QCOMPARE(store.jsonMasterMap.size(), 1);
+        QTest::ignoreMessage(QtDebugMsg, "Vantelo Editor JSON Not Found");
+        store.slotWriteJSON(store.jsonMasterMap);
+    }
+
+    void unreadableFileIsKeptAsideAndEmptiesTheStore_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("syntax error") << QByteArray("{\"Preset_000\": {\"preset_name\": \"A\"");
+        QTest::newRow("array") << QByteArray("[]");
+    }
+
+    void unreadableFileIsKeptAsideAndEmptiesTheStore()
+    {
+        QFETCH(QByteArray, content);
+        const QString path = TestBundle::presetsPath("Vantelo.json");
+        TestBundle::writeFile(path, content);
+        PresetInterface store;
+        store.slotUpdateJSONPath();
+        QTest::ignoreMessage(QtDebugMsg, "Vantelo Editor JSON Found");
+        store.slotReadJSON();
+        QVERIFY(store.jsonMasterMap.isEmpty());
+        QCOMPARE(store.slotGetNumPresetsInJson(), 0);
+
+        const QStringList copies = QDir(TestBundle::presetsPath(QString()))
+                                       .entryList({QStringLiteral("Vantelo.json.unreadable-*")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(TestBundle::readFile(TestBundle::presetsPath(copies.first())), content);
+
+        // The next write replaces the store file; the copy still holds what the user had.
+        store.slotWriteJSON(store.jsonMasterMap);
+        QCOMPARE(TestBundle::readFile(path), QByteArray("{\n}\n"));
+        QCOMPARE(TestBundle::readFile(TestBundle::presetsPath(copies.first())), content);
+    }
+
+    void writeReadRoundTripGivesTheIndentedText()
+    {
+        PresetInterface store;
+        store.slotUpdateJSONPath();
+        QVariantMap master;
+        master.insert("Preset_000", QVariantMap{{"preset_name", "A"}, {"key01_note1", 60}});
+        store.slotWriteJSON(master);
+        const QByteArray expected = "{\n"
+                                    "    \"Preset_000\": {\n"
+                                    "        \"key01_note1\": 60,\n"
+                                    "        \"preset_name\": \"A\"\n"
+                                    "    }\n"
+                                    "}\n";
+        QCOMPARE(TestBundle::readFile(store.jsonPath), expected);
+        QVERIFY(store.jsonMasterMap.isEmpty()); // writing never changes the maps
+
+        store.slotReadJSON();
+        QCOMPARE(store.jsonMasterMap, master);
+        QCOMPARE(store.jsonMasterMapCopy, master);
+    }
+
+    void countIncludesAnyKeyNamingPreset()
+    {
+        PresetInterface store;
+        readStore(store, {preset("A", 1), preset("B", 2)});
+        store.jsonMasterMapCopy.insert("MyPreset", QVariantMap());
+        store.jsonMasterMapCopy.insert("other", QVariantMap());
+        QCOMPARE(store.slotGetNumPresetsInJson(), 3);
+    }
+
+    void recallEmitsThePresetThenTheDirtyState()
+    {
+        PresetInterface store;
+        readStore(store, {preset("A", 1), preset("B", 2), preset("C", 3)});
+        QList<QString> order;
+        QVariantMap recalled;
+        connect(&store, &PresetInterface::signalRecallPreset, this, [&](QVariantMap p, QVariantMap master) {
+            order << "recall";
+            recalled = p;
+            QCOMPARE(master, store.jsonMasterMapCopy);
+        });
+        connect(&store, &PresetInterface::signalPresetDirty, this, [&](bool dirty) {
+            order << QStringLiteral("dirty %1").arg(dirty);
+        });
+
+        store.slotRecallPreset(1);
+        QCOMPARE(order, (QList<QString>{"recall", "dirty 0"}));
+        QCOMPARE(recalled.value("preset_name"), QVariant("B"));
+        QCOMPARE(store.currentPresetIndex, 1);
+
+        store.slotRecallPreset(-1);
+        QCOMPARE(store.currentPresetIndex, 1);
+        QCOMPARE(recalled.value("preset_name"), QVariant("B"));
+
+        store.slotRecallPreset(5);
+        QCOMPARE(store.currentPresetIndex, 5);
+        QVERIFY(recalled.isEmpty());
+    }
+
+    void dirtyStateComparesByValue()
+    {
+        PresetInterface store;
+        readStore(store, {preset("A", 60)});
+        store.slotRecallPreset(0);
+        QSignalSpy dirty(&store, &PresetInterface::signalPresetDirty);
+
+        auto storeAndCheck = [&](const QString &name, const QVariant &value) {
+            store.slotStoreValue(name, value, -1);
+            store.slotCheckSaveState();
+            return dirty.takeLast().at(0).toBool();
+        };
+        QVERIFY(!storeAndCheck("key01_note1", 60)); // an int equals the file's number
+        QVERIFY(storeAndCheck("settings_note_mode", "Legato"));
+        QVERIFY(!storeAndCheck("settings_note_mode", "Normal"));
+        QVERIFY(storeAndCheck("voice_a_channel", 1)); // a key the saved preset lacks
+
+        store.slotRevertPreset();
+        store.jsonMasterMap.insert("Preset_000", QVariantMap{{"preset_name", "A"}, {"key01_note1", 60},
+                                                            {"settings_note_mode", "Normal"}, {"only_saved", 1}});
+        store.slotCheckSaveState();
+        QVERIFY(!dirty.takeLast().at(0).toBool()); // a key only the saved preset has never counts
+    }
+
+    void storeValueTargetsTheGivenPreset()
+    {
+        PresetInterface store;
+        readStore(store, {preset("A", 1), preset("B", 2)});
+        store.slotRecallPreset(0);
+        store.slotStoreValue("key01_note1", 64, 1);
+        QCOMPARE(store.currentPresetIndex, 0);
+        QCOMPARE(store.jsonMasterMapCopy.value("Preset_001").toMap().value("key01_note1"), QVariant(64));
+        QCOMPARE(store.jsonMasterMap.value("Preset_001").toMap().value("key01_note1"), QVariant(2));
+    }
+
+    void editsSurviveRecallingAnotherPreset()
+    {
+        PresetInterface store;
+        readStore(store, {preset("A", 1), preset("B", 2)});
+        store.slotRecallPreset(0);
+        store.slotStoreValue("key01_note1", 70, -1);
+        store.slotRecallPreset(1);
+        store.slotSavePreset(); // saving preset 1 does not carry preset 0's edit to the file
+
+        QSignalSpy dirty(&store, &PresetInterface::signalPresetDirty);
+        store.slotRecallPreset(0);
+        QCOMPARE(dirty.takeLast().at(0).toBool(), true);
+
+        PresetInterface reread;
+        reread.slotUpdateJSONPath();
+        reread.slotReadJSON();
+        QCOMPARE(reread.jsonMasterMap.value("Preset_000").toMap().value("key01_note1"), QVariant(1));
+    }
+
+    void saveWritesTheCurrentPreset()
+    {
+        PresetInterface store;
+        readStore(store, {preset("A", 1), preset("B", 2)});
+        store.slotRecallPreset(1);
+        store.slotStoreValue("key01_note1", 72, -1);
+        QSignalSpy dirty(&store, &PresetInterface::signalPresetDirty);
+        store.slotSavePreset();
+        QCOMPARE(dirty.size(), 1);
+        QCOMPARE(dirty.at(0).at(0).toBool(), false);
+        QCOMPARE(store.jsonMasterMap, store.jsonMasterMapCopy);
+        QCOMPARE(TestBundle::readFile(store.jsonPath), storeText(store.jsonMasterMap));
+        QCOMPARE(store.savedPresetList.size(), 2);
+        QCOMPARE(store.savedPresetList.at(1).value("key01_note1"), QVariant(72));
+    }
+
+    void revertRestoresTheSavedPreset()
+    {
+        PresetInterface store;
+        readStore(store, {preset("A", 1)});
+        store.slotRecallPreset(0);
+        store.slotStoreValue("key01_note1", 99, -1);
+        QSignalSpy recalled(&store, &PresetInterface::signalRecallPreset);
+        QSignalSpy dirty(&store, &PresetInterface::signalPresetDirty);
+        store.slotRevertPreset();
+        QCOMPARE(recalled.size(), 1);
+        QCOMPARE(recalled.at(0).at(0).toMap().value("key01_note1"), QVariant(1));
+        QCOMPARE(dirty.takeLast().at(0).toBool(), false);
+        QCOMPARE(store.jsonMasterMapCopy, store.jsonMasterMap);
+    }
+
+    void revertWithoutCurrentPresetDoesNothing()
+    {
+        PresetInterface store;
+        readStore(store, {preset("A", 1)});
+        store.currentPresetIndex = -1;
+        QSignalSpy recalled(&store, &PresetInterface::signalRecallPreset);
+        store.slotRevertPreset();
+        QCOMPARE(recalled.size(), 0);
+    }
+
+    // No operation may invent a preset under a key like "Preset_00-1" or past the end.
+    void noPhantomPresets_data()
+    {
+        QTest::addColumn<int>("presets");
+        QTest::addColumn<int>("current");
+        QTest::newRow("no current preset") << 2 << -1;
+        QTest::newRow("index past the end") << 2 << 2;
+        QTest::newRow("empty store") << 0 << 0;
+    }
+
+    void noPhantomPresets()
+    {
+        QFETCH(int, presets);
+        QFETCH(int, current);
+        PresetInterface store;
+        QList<QVariantMap> list;
+        for (int i = 0; i < presets; ++i) {
+            list << preset(QStringLiteral("P%1").arg(i), i);
+        }
+        readStore(store, list);
+        const QVariantMap saved = store.jsonMasterMap;
+        const QByteArray fileBefore = TestBundle::readFile(store.jsonPath);
+        store.currentPresetIndex = current;
+
+        store.slotStoreValue("key01_note1", 5, -1);
+        store.slotStoreValue("key01_note1", 5, presets + 3);
+        store.slotSavePreset();
+        QSignalSpy recalled(&store, &PresetInterface::signalRecallPreset);
+        store.slotRevertPreset();
+        QCOMPARE(recalled.size(), current == -1 ? 0 : 1);
+
+        QCOMPARE(store.jsonMasterMap, saved);
+        QCOMPARE(store.jsonMasterMapCopy, saved);
+        QCOMPARE(TestBundle::readFile(store.jsonPath), fileBefore);
+    }
+
+    void presetMenuListsWorkingNamesAndRecallsOnlyOnChoice()
+    {
+        PresetInterface store;
+        readStore(store, {preset("A", 1), preset("B", 2), preset("C", 3)});
+        store.slotStoreValue("preset_name", "B edited", 1);
+        QComboBox menu;
+        QSignalSpy recalled(&store, &PresetInterface::signalRecallPreset);
+        QSignalSpy setlistMenus(&store, &PresetInterface::signalPopulateSetlistMenus);
+
+        store.slotPopulatePresetMenu(&menu);
+        store.slotPopulatePresetMenu(&menu); // a refill does not connect the menu twice
+        QCOMPARE(recalled.size(), 0);
+        QCOMPARE(setlistMenus.size(), 2);
+        QCOMPARE(setlistMenus.at(0).at(0).value<QComboBox *>(), &menu);
+        QCOMPARE(menu.count(), 3);
+        QCOMPARE(menu.itemText(1), QString("B edited"));
+        QCOMPARE(menu.itemData(1), QVariant(0));
+
+        menu.setCurrentIndex(2);
+        QCOMPARE(recalled.size(), 1);
+        QCOMPARE(store.currentPresetIndex, 2);
+    }
+};
+
+QTEST_MAIN(TestPresetStore)
+#include "tst_presetstore.moc"

@@ -1,0 +1,173 @@
+// The main window's start-up and close.
+#include "mainwindow.h"
+#include "miditab.h"
+#include "settings.h"
+#include "presetinterface.h"
+#include "setlist.h"
+#include "testbundle.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace {
+QComboBox *presetMenu(MainWindow &window)
+{
+    return window.findChild<QComboBox *>(QStringLiteral("presetmenu"));
+}
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        TestBundle::reset();
+    }
+
+    void windowIsFixedAndTitled()
+    {
+        MainWindow window;
+        window.show();
+        QCOMPARE(window.windowTitle(), QString("Vantelo Editor"));
+        QCOMPARE(window.size(), QSize(775, 670));
+        QCOMPARE(window.minimumSize(), QSize(775, 670));
+        QCOMPARE(window.maximumSize(), QSize(775, 670));
+        QCOMPARE(window.geometry().topLeft(), QPoint(400, 35));
+        QCOMPARE(QCoreApplication::applicationName(), QString("Vantelo Editor"));
+        QCOMPARE(QCoreApplication::organizationName(), QString("DravenorInstruments"));
+    }
+
+    void tabsAreInOrderWithTheirToolTips()
+    {
+        MainWindow window;
+        QTabWidget *tabs = window.findChild<QTabWidget *>("tabArea");
+        QVERIFY(tabs);
+        QCOMPARE(tabs->geometry(), QRect(15, 130, 745, 525));
+        const QStringList titles{"Note Entry", "MIDI Parameters", "Setlist", "Settings"};
+        QCOMPARE(tabs->count(), titles.size());
+        for (int i = 0; i < titles.size(); ++i) {
+            QCOMPARE(tabs->tabText(i), titles.at(i));
+        }
+        QCOMPARE(tabs->currentIndex(), 0);
+        QCOMPARE(tabs->tabToolTip(0), QString("Set up Notes here."));
+        QCOMPARE(tabs->tabToolTip(2), QString::fromUtf8("Changes in the setlist tab will not be sent to the Vantelo "
+                                                        "until the \xE2\x80\x9CSend Setlist to Vantelo\xE2\x80\x9D "
+                                                        "button is clicked."));
+        QCOMPARE(window.midiTab->parentWidget(), window.midiTabPage);
+        QCOMPARE(window.settingsTab->objectName(), QString("Settings"));
+    }
+
+    void panelsAreHiddenAndCentred()
+    {
+        MainWindow window;
+        window.show();
+        const QList<QWidget *> hidden = {window.overlay, window.saveAsDialog, window.deleteDialog,
+                                         window.aboutDialog, window.importOldFoundDialog,
+                                         window.importOldNotFoundDialog, window.fwoodDialog,
+                                         window.fwUpdateCompleteDialog, window.fwProgressDialog};
+        for (QWidget *panel : hidden) {
+            QVERIFY(!panel->isVisible());
+        }
+        QCOMPARE(window.overlay->geometry(), QRect(0, 0, 775, 670));
+        QCOMPARE(window.overlay->styleSheet(), QString("background: rgba(0,0,0,200);"));
+        QCOMPARE(window.saveAsDialog->geometry(), QRect(312, 274, 150, 123));
+        QCOMPARE(window.deleteDialog->geometry(), QRect(229, 298, 316, 74));
+        QCOMPARE(window.aboutDialog->geometry(), QRect(271, 265, 232, 140));
+    }
+
+    void widgetsShowNoContextMenu()
+    {
+        MainWindow window;
+        for (QWidget *widget : window.findChildren<QWidget *>()) {
+            QCOMPARE(widget->contextMenuPolicy(), Qt::NoContextMenu);
+            QVERIFY(!widget->testAttribute(Qt::WA_MacShowFocusRect));
+        }
+    }
+
+    void loadsTheStoreAndShowsPresetZero()
+    {
+        TestBundle::writeFile(TestBundle::presetsPath("Vantelo.json"),
+                              R"({"Preset_000": {"preset_name": "First"}, "Preset_001": {"preset_name": "Second"}})");
+        MainWindow window;
+        QCOMPARE(presetMenu(window)->count(), 2);
+        QCOMPARE(presetMenu(window)->currentText(), QString("First"));
+        QCOMPARE(window.presetInterface->currentPresetIndex, 0);
+        QVERIFY(QFile::exists(TestBundle::presetsPath("setlist.json")));
+        QVERIFY(QFile::exists(TestBundle::presetsPath("settings.json")));
+    }
+
+    void startsWithoutAStoreFile()
+    {
+        MainWindow window;
+        QCOMPARE(presetMenu(window)->count(), 0);
+        QVERIFY(QFile::exists(TestBundle::presetsPath("Vantelo.json")));
+    }
+
+    void startsWithoutAResourcesFolder()
+    {
+        TestBundle::removeResources();
+        QTest::ignoreMessage(QtDebugMsg, "WARNING: Vantelo Editor JSON Not Found");
+        MainWindow window;
+        QCOMPARE(presetMenu(window)->count(), 0);
+        QVERIFY(!QFile::exists(TestBundle::presetsPath("Vantelo.json")));
+    }
+
+    void pressOnEmptySpaceClearsTheFocus()
+    {
+        MainWindow window;
+        auto *field = new QLineEdit(window.centralWidget());
+        field->setGeometry(300, 20, 100, 20);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::mouseClick(window.centralWidget(), Qt::LeftButton, {}, QPoint(700, 110));
+        QVERIFY(!field->hasFocus());
+    }
+
+    void closingWithoutASendClosesThePortsAtOnce()
+    {
+        MainWindow window;
+        window.show();
+        QSignalSpy closePorts(&window, &MainWindow::signalClosePorts);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QTest::ignoreMessage(QtDebugMsg, "closing...");
+        window.close();
+        QCOMPARE(closePorts.size(), 1);
+        QVERIFY(elapsed.elapsed() < 1000);
+        QVERIFY(!window.isVisible());
+    }
+
+    void closingDuringASendWaitsAndStaysResponsive()
+    {
+        MainWindow window;
+        window.show();
+        window.isSending = true;
+        QSignalSpy closePorts(&window, &MainWindow::signalClosePorts);
+        int ticksDuringWait = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (closePorts.isEmpty()) {
+                ++ticksDuringWait;
+            }
+        });
+        ticker.start(100);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QTest::ignoreMessage(QtDebugMsg, "closing...");
+        window.close();
+        QVERIFY(elapsed.elapsed() >= 4000);
+        QCOMPARE(closePorts.size(), 1);
+        QVERIFY(ticksDuringWait >= 30);
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
