@@ -52,6 +52,39 @@ private Q_SLOTS:
         QCOMPARE(fileContent(), (QVariantMap{{"Global", QVariantMap{{"midiVolume", 1}}}}));
     }
 
+    void emptyStoreNeverWritesANullGlobal_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("unparsable") << QByteArray("{nope");
+        QTest::newRow("array") << QByteArray("[1]");
+    }
+
+    void emptyStoreNeverWritesANullGlobal()
+    {
+        QFETCH(QByteArray, content);
+        TestBundle::writeFile(settingsPath(), content);
+        GlobalPresetInterface store;
+        store.slotRecallSettings();
+        store.slotWriteSettings();
+        QCOMPARE(TestBundle::readFile(settingsPath()), QByteArray("{\n}\n"));
+    }
+
+    void storeThenWriteGivesTheIndentedText()
+    {
+        GlobalPresetInterface store;
+        store.slotStoreSettings("selectSensitivity", 0.25);
+        store.slotStoreSettings("midiVolume", 1);
+        store.slotWriteSettings();
+        const QByteArray expected = "{\n"
+                                    "    \"Global\": {\n"
+                                    "        \"midiVolume\": 1,\n"
+                                    "        \"selectSensitivity\": 0.25\n"
+                                    "    }\n"
+                                    "}\n";
+        QCOMPARE(TestBundle::readFile(settingsPath()), expected);
+    }
+
     void unknownKeysTravelThroughUnchanged()
     {
         TestBundle::writeFile(settingsPath(), R"({"Other": {"x": 3}, "Global": {"future": "yes", "midiVolume": 0}})");

@@ -53,12 +53,17 @@ private Q_SLOTS:
         store.slotStoreValue("key01_note1", 72, -1);
 
         QStringList order;
+        connect(&store, &PresetInterface::signalRecallPreset, this, [&](QVariantMap preset, QVariantMap) {
+            order << QStringLiteral("recall %1").arg(preset.value("preset_name").toString());
+        });
+        connect(&store, &PresetInterface::signalPresetDirty, this,
+                [&](bool dirty) { order << QStringLiteral("dirty %1").arg(dirty); });
         connect(&store, &PresetInterface::signalAddOrRemovePreset, this, [&] { order << "add/remove"; });
         connect(&store, &PresetInterface::signalPresetMenu, this,
                 [&](int index) { order << QStringLiteral("menu %1").arg(index); });
         store.slotSavePresetAs("A copy1");
 
-        QCOMPARE(order, (QStringList{"add/remove", "menu 3"}));
+        QCOMPARE(order, (QStringList{"recall A", "dirty 0", "add/remove", "menu 3"}));
         QCOMPARE(store.slotGetNumPresetsInJson(), 4);
         const QVariantMap copy = store.jsonMasterMap.value("Preset_003").toMap();
         QCOMPARE(copy.value("preset_name"), QVariant("A copy1"));
