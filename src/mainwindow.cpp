@@ -1,8 +1,19 @@
 #include "mainwindow.h"
+#include "ui_aboutdialogform.h"
+#include "ui_deletedialogform.h"
+#include "ui_fwooddialog.h"
+#include "ui_fwprogressform.h"
+#include "ui_fwupdatecompleteform.h"
+#include "ui_importoldfounddialog.h"
+#include "ui_importoldnotfounddialog.h"
 #include "ui_mainwindow.h"
+#include "ui_saveasdialogform.h"
 
 #include "bundlepaths.h"
+#include "copypastehandler.h"
+#include "devicemanager.h"
 #include "globalpresetinterface.h"
+#include "importexporthandler.h"
 #include "keyedit.h"
 #include "keytab.h"
 #include "miditab.h"
@@ -10,34 +21,65 @@
 #include "presetinterface.h"
 #include "setlist.h"
 #include "settings.h"
+#include "sysexmanager.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFontDatabase>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSettings>
 #include <QTabWidget>
+#include <QTimer>
+#include <QUrl>
+
+const QString MainWindow::expectedFirmware = QStringLiteral("28");
 
 namespace {
+
+// The online user manual of this editor version.
+constexpr char manualAddress[] = "https://www.dravenorinstruments.com/manuals/VanteloEditor-2.0-UserManual.pdf";
+
+const QString toolTipsKey = QStringLiteral("toolTipsEnabled");
+const QString emptySlot = QStringLiteral("[EMPTY]");
+
+// The device gets this long to take a setlist before the send counts as done.
+constexpr int sendWaitMilliseconds = 3000;
 // A send in progress gets this long to finish before the ports close.
 constexpr int closeWaitMilliseconds = 4000;
-}
+constexpr int firmwareUpdateDelayMilliseconds = 2000;
+
+constexpr int startWindowHeight = 670;
+constexpr int startTabAreaHeight = 525;
+
+const char *const connectedStyle = "QLabel {background:transparent;font:18px 'Futura PT'; color:rgba(0, 174, 237, 175);}"
+                                   "QToolTip {font: 10pt 'Futura'; color: rgb(242, 242, 242);}";
+const char *const notConnectedStyle = "QLabel {background:transparent;font:18px 'Futura PT'; color:rgba(207, 0, 18, 175);}"
+                                      "QToolTip {font: 10pt 'Futura'; color: rgb(242, 242, 242);}";
+const char *const dirtySaveStyle = "QToolButton { background:red } QToolButton:pressed { background: rgb(230,0,134) }";
+
+} // namespace
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
     presetInterface = new PresetInterface(this);
     globalPresetInterface = new GlobalPresetInterface(this);
+    copyPasteHandler = new CopyPasteHandler(presetInterface, this);
+    importExportHandler = new ImportExportHandler(presetInterface, this);
+    sysexManager = new SysexManager(this);
     createDialogPanels();
-    ui = new Ui_MainWindow;
+    createForms();
 
     QCoreApplication::setApplicationName(QStringLiteral("Vantelo Editor"));
     QCoreApplication::setOrganizationName(QStringLiteral("DravenorInstruments"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("dravenorinstruments.com"));
     appSettings = new QSettings(this);
 
-    windowHeight = 670;
+    windowHeight = startWindowHeight;
     windowWidth = 775;
 
     ui->setupUi(this);
@@ -51,6 +93,8 @@ MainWindow::MainWindow(QWidget *parent)
 
     createTabs();
     setUpDialogPanels();
+    slotInitMenuBar();
+    placeUnderMenuBar();
     slotConnectInterfaces();
 
     // A first recall while the store is still empty: every editor starts from an empty preset.
@@ -69,6 +113,14 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::~MainWindow()
 {
     delete ui;
+    delete saveAsUi;
+    delete deleteUi;
+    delete aboutUi;
+    delete importOldFoundUi;
+    delete importOldNotFoundUi;
+    delete fwoodUi;
+    delete fwUpdateCompleteUi;
+    delete fwProgressUi;
 }
 
 void MainWindow::createDialogPanels()
@@ -84,10 +136,29 @@ void MainWindow::createDialogPanels()
     fwProgressDialog = new QWidget(this);
 }
 
+void MainWindow::createForms()
+{
+    ui = new Ui_MainWindow;
+    saveAsUi = new Ui_saveAsDialogForm;
+    deleteUi = new Ui_deleteDialogForm;
+    aboutUi = new Ui_aboutDialogForm;
+    importOldFoundUi = new Ui_importOldFoundDialog;
+    importOldNotFoundUi = new Ui_importOldNotFoundDialog;
+    fwoodUi = new Ui_FwoodDialog;
+    fwUpdateCompleteUi = new Ui_FwUpdateCompleteForm;
+    fwProgressUi = new Ui_FwProgressForm;
+}
+
+QList<QWidget *> MainWindow::dialogPanels() const
+{
+    return {saveAsDialog,     deleteDialog, aboutDialog,           importOldFoundDialog, importOldNotFoundDialog,
+            fwoodDialog, fwUpdateCompleteDialog, fwProgressDialog};
+}
+
 void MainWindow::createTabs()
 {
     tabArea = new QTabWidget(this);
-    tabArea->setGeometry(15, 130, 745, 525);
+    tabArea->setGeometry(15, 130, 745, startTabAreaHeight);
     tabArea->setObjectName(QStringLiteral("tabArea"));
     tabArea->setStyleSheet(QStringLiteral(
         "QTabWidget {}"
@@ -125,24 +196,73 @@ void MainWindow::createTabs()
 
 void MainWindow::setUpDialogPanels()
 {
-    const QList<QWidget *> panels = {saveAsDialog, deleteDialog, aboutDialog, importOldFoundDialog,
-                                     importOldNotFoundDialog, fwoodDialog, fwUpdateCompleteDialog, fwProgressDialog};
-    for (QWidget *panel : panels) {
-        panel->hide();
-    }
+    saveAsDialog->hide();
+    saveAsUi->setupUi(saveAsDialog);
     saveAsDialog->resize(150, 123);
+    saveAsUi->save->setEnabled(false);
+
+    deleteDialog->hide();
+    deleteUi->setupUi(deleteDialog);
     deleteDialog->resize(316, 74);
+    deleteUi->delete_2->setDefault(true);
+
+    aboutDialog->hide();
+    aboutUi->setupUi(aboutDialog);
     aboutDialog->resize(232, 140);
-    for (QWidget *panel : panels) {
-        centrePanel(panel);
+    aboutUi->expected->setText(expectedFirmware);
+    aboutUi->ok->setDefault(true);
+
+    importOldFoundDialog->hide();
+    importOldFoundUi->setupUi(importOldFoundDialog);
+
+    importOldNotFoundDialog->hide();
+    importOldNotFoundUi->setupUi(importOldNotFoundDialog);
+    importOldNotFoundUi->ok->setDefault(true);
+
+    fwoodDialog->hide();
+    fwoodUi->setupUi(fwoodDialog);
+    fwoodUi->expected->setText(expectedFirmware);
+    fwoodUi->update->setDefault(true);
+
+    fwUpdateCompleteDialog->hide();
+    fwUpdateCompleteUi->setupUi(fwUpdateCompleteDialog);
+    fwUpdateCompleteUi->ok->setDefault(true);
+
+    fwProgressDialog->hide();
+    fwProgressUi->setupUi(fwProgressDialog);
+    fwProgressUi->progressBar->setMaximum(0);
+
+    centrePanels();
+}
+
+void MainWindow::placeUnderMenuBar()
+{
+#ifndef Q_OS_MACOS
+    // Without a global menu bar the menus sit at the top of the window, above everything else.
+    menuBarHeight = mainMenuBar->sizeHint().height();
+#endif
+    setFixedWindowHeight(windowHeight);
+    tabArea->move(tabArea->x(), 130 + menuBarHeight);
+    overlay->move(0, menuBarHeight);
+    centrePanels();
+}
+
+void MainWindow::setFixedWindowHeight(int height)
+{
+    setFixedSize(windowWidth, height + menuBarHeight);
+}
+
+void MainWindow::centrePanelsOn(int centreX, int centreY)
+{
+    for (QWidget *panel : dialogPanels()) {
+        panel->setGeometry(centreX - panel->width() / 2, menuBarHeight + centreY - panel->height() / 2,
+                           panel->width(), panel->height());
     }
 }
 
-void MainWindow::centrePanel(QWidget *panel)
+void MainWindow::centrePanels()
 {
-    const int width = panel->width();
-    const int height = panel->height();
-    panel->setGeometry(windowWidth / 2 - width / 2, windowHeight / 2 - height / 2, width, height);
+    centrePanelsOn(windowWidth / 2, windowHeight / 2);
 }
 
 void MainWindow::prepareWidgets()
@@ -171,10 +291,97 @@ void MainWindow::loadData()
     setlistTab->slotRecallSetlist();
 }
 
+QMenu *MainWindow::addMenu(const QString &title, const QString &objectName)
+{
+#ifdef Q_OS_MACOS
+    QMenu *menu = new QMenu(title);
+#else
+    QMenu *menu = new QMenu(title, mainMenuBar);
+#endif
+    menu->setObjectName(objectName);
+    mainMenuBar->addMenu(menu);
+    return menu;
+}
+
+void MainWindow::slotInitMenuBar()
+{
+#ifdef Q_OS_MACOS
+    mainMenuBar = new QMenuBar(nullptr);
+#else
+    mainMenuBar = new QMenuBar(this);
+    setMenuBar(mainMenuBar);
+#endif
+    QMenu *fileMenu = addMenu(QStringLiteral("File"), QStringLiteral("FileMenu"));
+    QMenu *editMenu = addMenu(QStringLiteral("Edit"), QStringLiteral("EditMenu"));
+    QMenu *hardwareMenu = addMenu(QStringLiteral("Hardware"), QStringLiteral("HardwareMenu"));
+    QMenu *helpMenu = addMenu(QStringLiteral("Help"), QStringLiteral("HelpMenu"));
+
+    QAction *exportAction = fileMenu->addAction(QStringLiteral("Export Preset"));
+    exportAction->setObjectName(QStringLiteral("exportPreset"));
+    connect(exportAction, SIGNAL(triggered()), importExportHandler, SLOT(slotExportPreset()));
+    QAction *importAction = fileMenu->addAction(QStringLiteral("Import Preset"));
+    importAction->setObjectName(QStringLiteral("importPreset"));
+    connect(importAction, SIGNAL(triggered()), importExportHandler, SLOT(slotImportPreset()));
+    QAction *importOldAction = fileMenu->addAction(QStringLiteral("Import All Presets from V1.0"));
+    importOldAction->setObjectName(QStringLiteral("importOldPresets"));
+    connect(importOldAction, SIGNAL(triggered()), importExportHandler, SLOT(slotImportOldPreset()));
+
+    clearPresetAction = editMenu->addAction(QStringLiteral("Clear Preset"));
+    connect(clearPresetAction, SIGNAL(triggered()), copyPasteHandler, SLOT(slotClearPreset()));
+    copyPresetAction = editMenu->addAction(QStringLiteral("Copy Preset"));
+    copyPresetAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    connect(copyPresetAction, SIGNAL(triggered()), copyPasteHandler, SLOT(slotCopyPreset()));
+    pasteAction = editMenu->addAction(QStringLiteral("Paste Preset"));
+    pasteAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    pasteAction->setEnabled(false);
+    connect(pasteAction, SIGNAL(triggered()), copyPasteHandler, SLOT(slotPastePreset()));
+    pasteToNewAction = editMenu->addAction(QStringLiteral("Paste Preset to New"));
+    pasteToNewAction->setEnabled(false);
+    connect(pasteToNewAction, SIGNAL(triggered()), copyPasteHandler, SLOT(slotPasteNewPreset()));
+    QAction *clearSetlistAction = editMenu->addAction(QStringLiteral("Clear Setlist"));
+    connect(clearSetlistAction, SIGNAL(triggered()), setlistTab, SLOT(slotClearSetlist()));
+    QAction *autoPopulateAction = editMenu->addAction(QStringLiteral("Auto Populate Setlist"));
+    connect(autoPopulateAction, SIGNAL(triggered()), this, SLOT(slotAutoPopulateSetlist()));
+
+    firmwareAction = hardwareMenu->addAction(QStringLiteral("Update/Reload Firmware..."));
+    firmwareAction->setEnabled(false);
+    connect(firmwareAction, SIGNAL(triggered()), overlay, SLOT(raise()));
+    connect(firmwareAction, SIGNAL(triggered()), overlay, SLOT(show()));
+    connect(firmwareAction, SIGNAL(triggered()), this, SLOT(slotSetFwUpdateMessage()));
+    connect(firmwareAction, SIGNAL(triggered()), fwoodDialog, SLOT(raise()));
+    connect(firmwareAction, SIGNAL(triggered()), fwoodDialog, SLOT(show()));
+
+    QAction *aboutAction = helpMenu->addAction(QStringLiteral("About Vantelo Editor"));
+    connect(aboutAction, SIGNAL(triggered()), overlay, SLOT(raise()));
+    connect(aboutAction, SIGNAL(triggered()), overlay, SLOT(show()));
+    connect(aboutAction, SIGNAL(triggered()), aboutDialog, SLOT(raise()));
+    connect(aboutAction, SIGNAL(triggered()), aboutDialog, SLOT(show()));
+    connect(aboutAction, SIGNAL(triggered()), aboutUi->ok, SLOT(setFocus()));
+    connect(aboutUi->ok, SIGNAL(clicked()), aboutDialog, SLOT(hide()));
+    connect(aboutUi->ok, SIGNAL(clicked()), overlay, SLOT(hide()));
+    QAction *documentationAction = helpMenu->addAction(QStringLiteral("Documentation..."));
+    connect(documentationAction, SIGNAL(triggered()), this, SLOT(slotOpenDoc()));
+    helpMenu->addSeparator();
+
+    bool toolTipsShown = true;
+    if (appSettings->contains(toolTipsKey)) {
+        toolTipsShown = appSettings->value(toolTipsKey).toBool();
+        toolTipFilter.enabled = toolTipsShown;
+    } else {
+        appSettings->setValue(toolTipsKey, true);
+    }
+    toolTipsAction = new QAction(toolTipsShown ? QStringLiteral("Hide Tool Tips") : QStringLiteral("Show Tool Tips"),
+                                 helpMenu);
+    connect(toolTipsAction, SIGNAL(triggered()), this, SLOT(slotEnableDisableToolTips()));
+    helpMenu->addAction(toolTipsAction);
+    mainMenuBar->show();
+}
+
 void MainWindow::slotConnectInterfaces()
 {
     const char *recall = SIGNAL(signalRecallPreset(QVariantMap, QVariantMap));
     const char *recallSlot = SLOT(slotRecallPreset(QVariantMap, QVariantMap));
+    connect(presetInterface, recall, this, recallSlot);
     connect(presetInterface, recall, keyTab, recallSlot);
     for (KeyEdit *keyEdit : keyTab->keyEdits) {
         connect(presetInterface, recall, keyEdit, recallSlot);
@@ -188,38 +395,382 @@ void MainWindow::slotConnectInterfaces()
 
     const char *store = SIGNAL(signalStoreValue(QString, QVariant, int));
     const char *check = SIGNAL(signalCheckSavedState());
-    auto connectEditor = [&](QObject *editor) {
-        connect(editor, store, presetInterface, SLOT(slotStoreValue(QString, QVariant, int)));
-        connect(editor, check, presetInterface, SLOT(slotCheckSaveState()));
-    };
+    const char *storeSlot = SLOT(slotStoreValue(QString, QVariant, int));
+    const char *checkSlot = SLOT(slotCheckSaveState());
+    QList<QObject *> editors{this};
     for (KeyEdit *keyEdit : keyTab->keyEdits) {
-        connectEditor(keyEdit);
+        editors << keyEdit;
     }
-    connectEditor(midiTab);
+    editors << midiTab;
     for (Modlines *row : midiTab->modlineRows) {
-        connectEditor(row);
+        editors << row;
     }
-
+    for (QObject *editor : editors) {
+        connect(editor, store, presetInterface, storeSlot);
+        connect(editor, check, presetInterface, checkSlot);
+    }
     connect(settingsTab, SIGNAL(signalStoreValue(QString, QVariant)), globalPresetInterface,
             SLOT(slotStoreSettings(QString, QVariant)));
     connect(settingsTab, SIGNAL(signalWriteSettings()), globalPresetInterface, SLOT(slotWriteSettings()));
+
+    connect(ui->save, SIGNAL(clicked()), presetInterface, SLOT(slotSavePreset()));
+    connect(ui->revert, SIGNAL(clicked()), presetInterface, SLOT(slotRevertPreset()));
+    connect(presetInterface, SIGNAL(signalPresetDirty(bool)), this, SLOT(slotDisplaySaveState(bool)));
+    connect(setlistTab, SIGNAL(signalSetlistDirty()), this, SLOT(slotShowGlobalDirtyStates()));
+    connect(settingsTab, SIGNAL(signalSettingsDirty()), this, SLOT(slotShowGlobalDirtyStates()));
+
+    connect(ui->saveas, SIGNAL(clicked()), overlay, SLOT(raise()));
+    connect(ui->saveas, SIGNAL(clicked()), overlay, SLOT(show()));
+    connect(ui->saveas, SIGNAL(clicked()), saveAsDialog, SLOT(raise()));
+    connect(ui->saveas, SIGNAL(clicked()), saveAsDialog, SLOT(show()));
+    connect(ui->saveas, SIGNAL(clicked()), saveAsUi->name, SLOT(setFocus()));
+    connect(saveAsUi->cancel, SIGNAL(clicked()), saveAsDialog, SLOT(close()));
+    connect(saveAsUi->cancel, SIGNAL(clicked()), overlay, SLOT(close()));
+    connect(saveAsUi->name, SIGNAL(textChanged(QString)), this, SLOT(slotValueChanged()));
+    connect(saveAsUi->save, SIGNAL(clicked()), this, SLOT(slotSaveAs()));
+    connect(this, SIGNAL(signalSaveAs(QString)), presetInterface, SLOT(slotSavePresetAs(QString)));
+
+    const QList<QObject *> presetListChangers{presetInterface, copyPasteHandler, importExportHandler};
+    for (QObject *changer : presetListChangers) {
+        connect(changer, SIGNAL(signalAddOrRemovePreset()), this, SLOT(slotPopulatePresetMenu()));
+    }
+    for (QObject *changer : presetListChangers) {
+        connect(changer, SIGNAL(signalPresetMenu(int)), this, SLOT(slotSetPresetMenu(int)));
+    }
+
+    connect(ui->deletepreset, SIGNAL(clicked()), overlay, SLOT(raise()));
+    connect(ui->deletepreset, SIGNAL(clicked()), overlay, SLOT(show()));
+    connect(ui->deletepreset, SIGNAL(clicked()), deleteDialog, SLOT(raise()));
+    connect(ui->deletepreset, SIGNAL(clicked()), deleteDialog, SLOT(show()));
+    connect(ui->deletepreset, SIGNAL(clicked()), deleteUi->delete_2, SLOT(setFocus()));
+    connect(deleteUi->cancel, SIGNAL(clicked()), deleteDialog, SLOT(close()));
+    connect(deleteUi->cancel, SIGNAL(clicked()), overlay, SLOT(close()));
+    connect(deleteUi->delete_2, SIGNAL(clicked()), presetInterface, SLOT(slotDeletePreset()));
+    connect(deleteUi->delete_2, SIGNAL(clicked()), this, SLOT(slotPopulatePresetMenu()));
+    connect(deleteUi->delete_2, SIGNAL(clicked()), deleteDialog, SLOT(close()));
+    connect(deleteUi->delete_2, SIGNAL(clicked()), overlay, SLOT(close()));
     connect(presetInterface, SIGNAL(signalPopulateSetlistMenus(QComboBox *)), setlistTab,
             SLOT(slotPopulateSetlistMenus(QComboBox *)));
+
+    connect(copyPasteHandler, SIGNAL(signalUpdatePasteAvailability()), this, SLOT(slotUpdatePasteAvailability()));
+    connect(importExportHandler, SIGNAL(signalPathFound()), overlay, SLOT(show()));
+    connect(importExportHandler, SIGNAL(signalPathFound()), importOldFoundDialog, SLOT(show()));
+    connect(importExportHandler, SIGNAL(signalPathFound()), importOldFoundDialog, SLOT(raise()));
+    connect(importExportHandler, SIGNAL(signalImportingComplete()), importOldFoundDialog, SLOT(hide()));
+    connect(importExportHandler, SIGNAL(signalImportingComplete()), overlay, SLOT(hide()));
+    connect(importExportHandler, SIGNAL(signalPathNotFound()), overlay, SLOT(show()));
+    connect(importExportHandler, SIGNAL(signalPathNotFound()), importOldNotFoundDialog, SLOT(show()));
+    connect(importExportHandler, SIGNAL(signalPathNotFound()), importOldNotFoundDialog, SLOT(raise()));
+    connect(importExportHandler, SIGNAL(signalPathNotFound()), importOldNotFoundUi->ok, SLOT(setFocus()));
+    connect(importOldNotFoundUi->ok, SIGNAL(clicked()), importOldNotFoundDialog, SLOT(hide()));
+    connect(importOldNotFoundUi->ok, SIGNAL(clicked()), overlay, SLOT(hide()));
+    connect(importExportHandler, SIGNAL(signalImportingPresetNum(QString)), importOldFoundUi->importMessage,
+            SLOT(setText(QString)));
+
     connect(tabArea, SIGNAL(currentChanged(int)), midiTab, SLOT(slotTabView(int)));
+    connect(tabArea, SIGNAL(currentChanged(int)), this, SLOT(slotTabSizing(int)));
     connect(presetInterface, recall, midiTab, SLOT(slotRecallShowingModlines(QVariantMap, QVariantMap)));
+    connect(midiTab, SIGNAL(signalWindowHeight(int)), this, SLOT(slotMidiTabHeight(int)));
     for (Modlines *row : midiTab->modlineRows) {
         connect(midiTab, SIGNAL(signalDeleteModline(int, int)), row, SLOT(slotHideModline(int, int)));
+    }
+
+    connectDeviceLink();
+    connect(imageFormatter.deviceManager, SIGNAL(sigSysex(char *, int)), sysexManager,
+            SLOT(slotSendSettingsOrPresetImage(char *, int)), Qt::DirectConnection);
+    connect(ui->update, SIGNAL(clicked()), this, SLOT(slotCleanUpSetlist()));
+}
+
+void MainWindow::connectDeviceLink()
+{
+    connect(this, SIGNAL(signalClosePorts()), sysexManager, SLOT(slotClosePorts()));
+    connect(sysexManager, SIGNAL(signalConnected(bool)), this, SLOT(slotShowConnection(bool)));
+    connect(sysexManager, SIGNAL(signalFwVersion(QString)), fwoodUi->found, SLOT(setText(QString)));
+    connect(sysexManager, SIGNAL(signalFwVersion(QString)), aboutUi->found, SLOT(setText(QString)));
+    connect(sysexManager, SIGNAL(signalStartTimer(int)), sysexManager, SLOT(slotStartTimer(int)));
+    connect(sysexManager, SIGNAL(signalStopTimer()), sysexManager, SLOT(slotStopTimer()));
+
+    connect(sysexManager, SIGNAL(signalOpenFwDialog()), overlay, SLOT(show()));
+    connect(sysexManager, SIGNAL(signalOpenFwDialog()), overlay, SLOT(raise()));
+    connect(sysexManager, SIGNAL(signalOpenFwDialog()), this, SLOT(slotSetFwUpdateMessage()));
+    connect(sysexManager, SIGNAL(signalOpenFwDialog()), fwoodDialog, SLOT(show()));
+    connect(sysexManager, SIGNAL(signalOpenFwDialog()), fwoodDialog, SLOT(raise()));
+    connect(sysexManager, SIGNAL(signalOpenFwDialog()), fwoodUi->update, SLOT(setFocus()));
+    connect(fwoodUi->cancel, SIGNAL(clicked()), overlay, SLOT(close()));
+    connect(fwoodUi->cancel, SIGNAL(clicked()), fwoodDialog, SLOT(close()));
+    connect(fwoodUi->cancel, SIGNAL(clicked()), sysexManager, SLOT(slotCancelFwUpdate()));
+    connect(fwoodUi->cancel, SIGNAL(clicked()), fwProgressDialog, SLOT(close()));
+    connect(fwoodUi->update, SIGNAL(clicked()), fwoodDialog, SLOT(close()));
+    connect(fwoodUi->update, SIGNAL(clicked()), fwProgressDialog, SLOT(show()));
+    connect(fwoodUi->update, SIGNAL(clicked()), fwProgressDialog, SLOT(raise()));
+    connect(fwoodUi->update, SIGNAL(clicked()), this, SLOT(slotFirmwareUpdateDelay()));
+    connect(sysexManager, SIGNAL(signalFwUpdateFinished()), fwProgressDialog, SLOT(close()));
+    connect(sysexManager, SIGNAL(signalFwUpdateFinished()), fwUpdateCompleteDialog, SLOT(show()));
+    connect(sysexManager, SIGNAL(signalFwUpdateFinished()), fwUpdateCompleteDialog, SLOT(raise()));
+    connect(sysexManager, SIGNAL(signalFwUpdateFinished()), fwUpdateCompleteUi->ok, SLOT(setFocus()));
+    connect(fwUpdateCompleteUi->ok, SIGNAL(clicked()), fwUpdateCompleteDialog, SLOT(close()));
+    connect(fwUpdateCompleteUi->ok, SIGNAL(clicked()), overlay, SLOT(close()));
+    connect(fwUpdateCompleteUi->ok, SIGNAL(clicked()), sysexManager, SLOT(slotResetVariables()));
+}
+
+void MainWindow::slotConnectElements()
+{
+    for (QComboBox *menu : {ui->preset_displayname_1, ui->preset_displayname_2, ui->preset_displayname_3,
+                            ui->preset_displayname_4}) {
+        connect(menu, SIGNAL(currentIndexChanged(int)), this, SLOT(slotValueChanged()));
+    }
+}
+
+void MainWindow::slotDisconnectElements()
+{
+    for (QComboBox *menu : {ui->preset_displayname_1, ui->preset_displayname_2, ui->preset_displayname_3,
+                            ui->preset_displayname_4}) {
+        disconnect(menu, SIGNAL(currentIndexChanged(int)), this, SLOT(slotValueChanged()));
+    }
+}
+
+void MainWindow::slotValueChanged()
+{
+    QObject *origin = sender();
+    const QString kind = origin ? QString::fromLatin1(origin->metaObject()->className()) : QString();
+    if (kind == QLatin1String("QComboBox")) {
+        auto *menu = static_cast<QComboBox *>(origin);
+        Q_EMIT signalStoreValue(menu->objectName(), QVariant(menu->currentText()), -1);
+    } else if (kind == QLatin1String("QLineEdit")) {
+        const bool named = !static_cast<QLineEdit *>(origin)->text().isEmpty();
+        saveAsUi->save->setEnabled(named);
+        if (named) {
+            saveAsUi->save->setDefault(true);
+        }
+    }
+    Q_EMIT signalCheckSavedState();
+}
+
+void MainWindow::slotRecallPreset(QVariantMap preset, QVariantMap)
+{
+    slotDisconnectElements();
+    for (QComboBox *menu : {ui->preset_displayname_1, ui->preset_displayname_2, ui->preset_displayname_3,
+                            ui->preset_displayname_4}) {
+        menu->setCurrentIndex(menu->findText(preset.value(menu->objectName()).toString()));
+    }
+    slotConnectElements();
+}
+
+void MainWindow::slotDisplaySaveState(bool dirty)
+{
+    presetInSetlistDirty = false;
+    if (dirty) {
+        ui->save->setStyleSheet(QLatin1String(dirtySaveStyle));
+        const QString current = ui->presetmenu->currentText();
+        for (const QVariant &entry : setlistTab->setlistMap) {
+            presetInSetlistDirty = presetInSetlistDirty || entry.toString() == current;
+        }
+    } else {
+        ui->save->setStyleSheet(QString());
+    }
+    ui->update->setText(presetInSetlistDirty ? QStringLiteral("Save and Send Setlist")
+                                             : QStringLiteral("Send Setlist to Vantelo"));
+}
+
+void MainWindow::slotSaveAs()
+{
+    const QString name = presetInterface->slotAppendSuffixToNewPresetName(saveAsUi->name->text());
+    Q_EMIT signalSaveAs(name);
+    saveAsDialog->close();
+    overlay->close();
+    saveAsUi->name->clear();
+}
+
+void MainWindow::slotPopulatePresetMenu()
+{
+    presetInterface->slotPopulatePresetMenu(ui->presetmenu);
+    if (sender() && sender()->objectName().contains(QLatin1String("delete"))) {
+        setlistTab->slotRecallSetlist();
+        setlistTab->slotPopulateSetlistAfterDelete(ui->presetmenu);
+    }
+}
+
+void MainWindow::slotSetPresetMenu(int presetNum)
+{
+    // Only presets that exist can be shown: with none, the editors get an empty preset.
+    const int count = presetInterface->slotGetNumPresetsInJson();
+    const int shown = count == 0 ? -1 : qMin(presetNum, count - 1);
+    ui->presetmenu->setCurrentIndex(shown);
+    presetInterface->slotRecallPreset(shown);
+    setlistTab->slotRecallSetlist();
+}
+
+void MainWindow::slotCleanUpSetlist()
+{
+    isSending = true;
+    if (presetInSetlistDirty) {
+        presetInterface->slotSavePreset();
+    }
+    setlistTab->slotCleanUpSetlist();
+    slotSendPresets();
+    if (sysexManager->connected) {
+        tabArea->setTabText(2, QStringLiteral("Setlist"));
+        tabArea->setTabText(3, QStringLiteral("Settings"));
+    }
+}
+
+QVariantMap MainWindow::setlistPresetMap()
+{
+    // Found presets are numbered without gaps in slot order, so an entry that names no saved
+    // preset cannot push the later ones out of the image.
+    QVariantMap presets;
+    for (int slot = 0; slot < Setlist::numSlots; ++slot) {
+        const auto entry = setlistTab->setlistMap.constFind(QString::number(slot));
+        if (entry == setlistTab->setlistMap.constEnd() || entry.value().toString() == emptySlot) {
+            continue;
+        }
+        const QString name = entry.value().toString();
+        QVariant found;
+        for (int j = 0; j < presetInterface->slotGetNumPresetsInJson(); ++j) {
+            const QVariant saved = presetInterface->jsonMasterMap.value(presetInterface->slotGetPresetStringFromInt(j));
+            if (saved.toMap().value(QStringLiteral("preset_name")).toString() == name) {
+                found = saved;
+            }
+        }
+        if (found.isValid()) {
+            presets.insert(QString::number(presets.size()), found);
+        } else {
+            qDebug() << "Setlist slot" << slot << "names no saved preset and is not sent:" << name;
+        }
+    }
+    return presets;
+}
+
+void MainWindow::slotSendPresets()
+{
+    slotSendSettings(globalPresetInterface->globalSettings());
+    imageFormatter.formatImage(setlistPresetMap());
+    waitProcessingEvents(sendWaitMilliseconds);
+    isSending = false;
+}
+
+void MainWindow::slotSendSettings(QVariantMap settings)
+{
+    imageFormatter.formatSettings(settings);
+}
+
+void MainWindow::slotShowGlobalDirtyStates()
+{
+    if (!sender() || !sysexManager->connected) {
+        return;
+    }
+    if (sender()->objectName().contains(QLatin1String("Settings"))) {
+        tabArea->setTabText(3, QStringLiteral("*Settings"));
+    } else {
+        tabArea->setTabText(2, QStringLiteral("*Setlist"));
+    }
+}
+
+void MainWindow::slotShowConnection(bool connection)
+{
+    ui->update->setEnabled(connection);
+    firmwareAction->setEnabled(connection);
+    if (connection) {
+        ui->connected->setStyleSheet(QLatin1String(connectedStyle));
+        ui->connected->setText(QStringLiteral("IS CONNECTED"));
+        sysexManager->slotSendFwQuery();
+    } else {
+        ui->connected->setStyleSheet(QLatin1String(notConnectedStyle));
+        ui->connected->setText(QStringLiteral("IS NOT CONNECTED"));
+        aboutUi->found->setText(QStringLiteral("Not Connected"));
+    }
+}
+
+void MainWindow::slotUpdatePasteAvailability()
+{
+    if (!copyPasteHandler->copiedPresetMap.isEmpty()) {
+        pasteAction->setEnabled(true);
+        pasteToNewAction->setEnabled(true);
+    }
+}
+
+void MainWindow::slotOpenDoc()
+{
+    QDesktopServices::openUrl(QUrl(QString::fromLatin1(manualAddress)));
+}
+
+void MainWindow::slotEnableDisableToolTips()
+{
+    const bool wereShown = appSettings->value(toolTipsKey, false).toBool();
+    toolTipsAction->setText(wereShown ? QStringLiteral("Show Tool Tips") : QStringLiteral("Hide Tool Tips"));
+    appSettings->setValue(toolTipsKey, !wereShown);
+    toolTipFilter.enabled = !wereShown;
+}
+
+void MainWindow::slotAutoPopulateSetlist()
+{
+    setlistTab->slotAutoPopulateSetlist(ui->presetmenu);
+}
+
+void MainWindow::slotTabSizing(int index)
+{
+    switch (index) {
+    case 0:
+        setFixedWindowHeight(startWindowHeight);
+        tabArea->setFixedHeight(startTabAreaHeight);
+        break;
+    case 1:
+        presetInterface->slotRecallPreset(-1);
+        setFixedWindowHeight(windowHeight);
+        break;
+    case 2:
+        setFixedWindowHeight(690);
+        tabArea->setFixedHeight(545);
+        break;
+    case 3:
+        setFixedWindowHeight(365);
+        tabArea->setFixedHeight(220);
+        centrePanelsOn(372, 175);
+        return;
+    default:
+        break;
+    }
+    centrePanels();
+}
+
+void MainWindow::slotMidiTabHeight(int numModlinesShowing)
+{
+    const int height = 469 + 36 * numModlinesShowing;
+    setFixedWindowHeight(height);
+    tabArea->setFixedHeight(324 + 36 * numModlinesShowing);
+    midiTabPage->setFixedHeight(324 + 36 * numModlinesShowing);
+    windowHeight = height;
+}
+
+void MainWindow::slotFirmwareUpdateDelay()
+{
+    sysexManager->updateRequested = true;
+    QTimer::singleShot(firmwareUpdateDelayMilliseconds, sysexManager, SLOT(slotUpdateFw()));
+}
+
+void MainWindow::slotSetFwUpdateMessage()
+{
+    if (!sender()) {
+        return;
+    }
+    fwoodUi->oodLabel->setText(sender()->objectName() == QLatin1String("SysexManager")
+                                   ? QStringLiteral("Your firmware is out of date.")
+                                   : QStringLiteral("Load the latest firmware."));
+}
+
+void MainWindow::waitProcessingEvents(int milliseconds)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (isSending) {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < closeWaitMilliseconds) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
+        waitProcessingEvents(closeWaitMilliseconds);
     }
     Q_EMIT signalClosePorts();
     qDebug() << "closing...";

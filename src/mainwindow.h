@@ -1,24 +1,38 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include "imageformatter.h"
 #include "tooltipeventfilter.h"
 
 #include <QMainWindow>
 #include <QVariant>
 #include <QVariantMap>
 
+class CopyPasteHandler;
 class GlobalPresetInterface;
+class ImportExportHandler;
 class KeyTab;
 class MidiTab;
 class PresetInterface;
+class QAction;
+class QMenuBar;
 class QSettings;
 class QTabWidget;
 class Settings;
 class Setlist;
+class SysexManager;
 class Ui_MainWindow;
+class Ui_saveAsDialogForm;
+class Ui_deleteDialogForm;
+class Ui_aboutDialogForm;
+class Ui_importOldFoundDialog;
+class Ui_importOldNotFoundDialog;
+class Ui_FwoodDialog;
+class Ui_FwUpdateCompleteForm;
+class Ui_FwProgressForm;
 
 // The editor's one window: creates and owns every top-level part, lays out the tab area and
-// the dialog panels, and connects the parts.
+// the dialog panels, connects the parts and runs the send, status, sizing and firmware flows.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -27,10 +41,17 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    // The firmware version this editor expects the device to run.
+    static const QString expectedFirmware;
+
     QSettings *appSettings = nullptr;
     PresetInterface *presetInterface = nullptr;
     GlobalPresetInterface *globalPresetInterface = nullptr;
+    CopyPasteHandler *copyPasteHandler = nullptr;
+    ImportExportHandler *importExportHandler = nullptr;
     ToolTipEventFilter toolTipFilter;
+    SysexManager *sysexManager = nullptr;
+    ImageFormatter imageFormatter;
     QWidget *overlay = nullptr;
     QWidget *saveAsDialog = nullptr;
     QWidget *deleteDialog = nullptr;
@@ -40,6 +61,13 @@ public:
     QWidget *fwoodDialog = nullptr;
     QWidget *fwUpdateCompleteDialog = nullptr;
     QWidget *fwProgressDialog = nullptr;
+    QMenuBar *mainMenuBar = nullptr;
+    QAction *firmwareAction = nullptr;
+    QAction *clearPresetAction = nullptr;
+    QAction *copyPresetAction = nullptr;
+    QAction *pasteAction = nullptr;
+    QAction *pasteToNewAction = nullptr;
+    QAction *toolTipsAction = nullptr;
     MidiTab *midiTab = nullptr;
     KeyTab *keyTab = nullptr;
     Setlist *setlistTab = nullptr;
@@ -54,12 +82,49 @@ public:
     bool presetInSetlistDirty = false;
     bool isSending = false;
     Ui_MainWindow *ui = nullptr;
+    Ui_saveAsDialogForm *saveAsUi = nullptr;
+    Ui_deleteDialogForm *deleteUi = nullptr;
+    Ui_aboutDialogForm *aboutUi = nullptr;
+    Ui_importOldFoundDialog *importOldFoundUi = nullptr;
+    Ui_importOldNotFoundDialog *importOldNotFoundUi = nullptr;
+    Ui_FwoodDialog *fwoodUi = nullptr;
+    Ui_FwUpdateCompleteForm *fwUpdateCompleteUi = nullptr;
+    Ui_FwProgressForm *fwProgressUi = nullptr;
+
+    // Height of the window's own menu bar where the platform has no global menu bar (0 on macOS).
+    // Everything the window places sits this much lower, and every fixed height grows by it.
+    int menuBarHeight = 0;
 
 Q_SIGNALS:
+    void signalStoreValue(QString name, QVariant value, int presetNum);
+    void signalCheckSavedState();
+    void signalSaveAs(QString presetName);
     void signalClosePorts();
 
 public Q_SLOTS:
     void slotConnectInterfaces();
+    void slotConnectElements();
+    void slotDisconnectElements();
+    void slotValueChanged();
+    void slotRecallPreset(QVariantMap preset, QVariantMap jsonMasterMapCopy);
+    void slotDisplaySaveState(bool dirty);
+    void slotSaveAs();
+    void slotPopulatePresetMenu();
+    void slotSetPresetMenu(int presetNum);
+    void slotCleanUpSetlist();
+    void slotShowGlobalDirtyStates();
+    void slotInitMenuBar();
+    void slotUpdatePasteAvailability();
+    void slotOpenDoc();
+    void slotEnableDisableToolTips();
+    void slotAutoPopulateSetlist();
+    void slotTabSizing(int index);
+    void slotMidiTabHeight(int numModlinesShowing);
+    void slotShowConnection(bool connection);
+    void slotFirmwareUpdateDelay();
+    void slotSetFwUpdateMessage();
+    void slotSendPresets();
+    void slotSendSettings(QVariantMap settings);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -67,12 +132,22 @@ protected:
 
 private:
     void createDialogPanels();
-    void setUpDialogPanels();
-    void centrePanel(QWidget *panel);
+    void createForms();
     void createTabs();
+    void setUpDialogPanels();
+    void placeUnderMenuBar();
+    void setFixedWindowHeight(int height);
+    void centrePanelsOn(int centreX, int centreY);
+    void centrePanels();
     void prepareWidgets();
     void loadFonts();
     void loadData();
+    void connectPanelButtons();
+    void connectDeviceLink();
+    QMenu *addMenu(const QString &title, const QString &objectName);
+    void waitProcessingEvents(int milliseconds);
+    QVariantMap setlistPresetMap();
+    QList<QWidget *> dialogPanels() const;
 };
 
 #endif // MAINWINDOW_H

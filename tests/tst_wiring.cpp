@@ -1,0 +1,147 @@
+// The window's wiring: every link resolves, and the links that share a signal run in order.
+#include "mainwindow.h"
+#include "presetinterface.h"
+#include "testbundle.h"
+
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+QStringList capturedMessages;
+
+void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    capturedMessages << message;
+}
+
+// Runs the code with Qt's messages captured instead of printed.
+template<typename Code>
+QStringList messagesOf(Code code)
+{
+    capturedMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    code();
+    qInstallMessageHandler(previous);
+    return capturedMessages;
+}
+
+// The receivers of one signal of the object, in the order Qt calls them, as
+// "Class::objectName slot" lines of QObject::dumpObjectInfo().
+QStringList receiversOf(QObject *sender, const QString &signal)
+{
+    const QStringList lines = messagesOf([&] { sender->dumpObjectInfo(); }).join('\n').split('\n');
+    QStringList receivers;
+    bool inSignal = false;
+    for (const QString &line : lines) {
+        const QString text = line.trimmed();
+        if (text.startsWith(QLatin1String("signal:"))) {
+            inSignal = text.mid(7).trimmed() == signal;
+        } else if (inSignal && text.startsWith(QLatin1String("-->"))) {
+            receivers << text.mid(3).trimmed();
+        } else if (inSignal && !text.startsWith(QLatin1String("<--"))) {
+            inSignal = false;
+        }
+    }
+    return receivers;
+}
+
+} // namespace
+
+class TestWiring : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        TestBundle::reset();
+        TestBundle::writeFile(TestBundle::presetsPath("Vantelo.json"),
+                              R"({"Preset_000": {"preset_name": "A", "preset_displayname_1": "A"},
+                                  "Preset_001": {"preset_name": "B", "preset_displayname_1": "B"}})");
+    }
+
+    void everyLinkResolves()
+    {
+        const QStringList messages = messagesOf([] { MainWindow window; });
+        for (const QString &message : messages) {
+            QVERIFY2(!message.contains(QLatin1String("QObject::connect")), qPrintable(message));
+            QVERIFY2(!message.contains(QLatin1String("No such")), qPrintable(message));
+        }
+    }
+
+    void recallReachesTheEditorsInOrder()
+    {
+        MainWindow window;
+        QStringList expected{"MainWindow::unnamed slotRecallPreset(QVariantMap,QVariantMap)",
+                             "KeyTab::unnamed slotRecallPreset(QVariantMap,QVariantMap)"};
+        for (int key = 1; key <= 13; ++key) {
+            expected << QStringLiteral("KeyEdit::key%1 slotRecallPreset(QVariantMap,QVariantMap)")
+                            .arg(key, 2, 10, QLatin1Char('0'));
+        }
+        expected << "MidiTab::midiTab slotRecallPreset(QVariantMap,QVariantMap)";
+        for (int row = 6; row >= 1; --row) {
+            expected << QStringLiteral("Modlines::modline%1 slotRecallPreset(QVariantMap,QVariantMap)").arg(row);
+        }
+        expected << "MidiTab::midiTab slotRecallShowingModlines(QVariantMap,QVariantMap)";
+        QCOMPARE(receiversOf(window.presetInterface, "signalRecallPreset(QVariantMap,QVariantMap)"), expected);
+    }
+
+    void tabChangeReachesTheMidiTabFirst()
+    {
+        MainWindow window;
+        QCOMPARE(receiversOf(window.tabArea, "currentChanged(int)"),
+                 (QStringList{"MidiTab::midiTab slotTabView(int)", "MainWindow::unnamed slotTabSizing(int)"}));
+    }
+
+    void deleteButtonDeletesThenRefillsThenCloses()
+    {
+        MainWindow window;
+        QObject *deleteButton = window.deleteDialog->findChild<QObject *>("delete_2");
+        QVERIFY(deleteButton);
+        const QStringList receivers = receiversOf(deleteButton, "clicked()");
+        QCOMPARE(receivers.size(), 4);
+        QVERIFY(receivers.at(0).endsWith("slotDeletePreset()"));
+        QVERIFY(receivers.at(1).endsWith("slotPopulatePresetMenu()"));
+        QVERIFY(receivers.at(2).endsWith("close()"));
+        QVERIFY(receivers.at(3).endsWith("close()"));
+    }
+
+    void displayNameEditStoresOneValueAndColoursSave()
+    {
+        MainWindow window;
+        auto *menu = window.findChild<QComboBox *>("preset_displayname_1");
+        auto *save = window.findChild<QToolButton *>("save");
+        QVERIFY(menu && save);
+        QCOMPARE(menu->currentText(), QString("A"));
+        QSignalSpy stored(&window, &MainWindow::signalStoreValue);
+        menu->setCurrentIndex(menu->findText("Z"));
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.at(0).at(0).toString(), QString("preset_displayname_1"));
+        QCOMPARE(stored.at(0).at(1), QVariant("Z"));
+        QCOMPARE(window.presetInterface->jsonMasterMapCopy.value("Preset_000").toMap().value("preset_displayname_1"),
+                 QVariant("Z"));
+        QVERIFY(save->styleSheet().contains("background:red"));
+
+        window.presetInterface->slotRecallPreset(1); // a recall stores nothing
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(menu->currentText(), QString("B"));
+        QVERIFY(save->styleSheet().isEmpty());
+    }
+
+    void presetMenuSignalSelectsOnce()
+    {
+        MainWindow window;
+        QSignalSpy recalled(window.presetInterface, &PresetInterface::signalRecallPreset);
+        Q_EMIT window.presetInterface->signalPresetMenu(1);
+        auto *presetMenu = window.findChild<QComboBox *>("presetmenu");
+        QCOMPARE(presetMenu->currentIndex(), 1);
+        // The menu's own change recalls once and the explicit recall once more.
+        QCOMPARE(recalled.size(), 2);
+    }
+};
+
+QTEST_MAIN(TestWiring)
+#include "tst_wiring.moc"
