@@ -26,19 +26,20 @@ constexpr int deleteButtonX = 51;
 constexpr int minModlinesShowing = 2;
 
 // Modlines 2 to 6 may each take a destination only as often as the device image has slots for it.
-struct DestinationLimit {
+struct DestinationLimit
+{
     QString text;
     int maxRows;
 };
 const DestinationLimit destinationLimits[] = {
-    { QStringLiteral("Bend"), 1 },
-    { QStringLiteral("CC"), 2 },
-    { QStringLiteral("Channel Pressure"), 1 },
-    { QStringLiteral("Poly Aftertouch"), 1 },
+    {QStringLiteral("Bend"), 1},
+    {QStringLiteral("CC"), 2},
+    {QStringLiteral("Channel Pressure"), 1},
+    {QStringLiteral("Poly Aftertouch"), 1},
 };
 
 // What an integer field emptied by the user falls back to; its range lifts it where needed.
-int emptyFieldDefault(const QString& fieldName)
+int emptyFieldDefault(const QString &fieldName)
 {
     if (fieldName.contains(QLatin1String("channel")) || fieldName.contains(QLatin1String("transpose"))
         || fieldName.contains(QLatin1String("offset"))) {
@@ -51,9 +52,9 @@ int emptyFieldDefault(const QString& fieldName)
 }
 
 // Checks the group's button named prefix + mode; an unknown mode leaves the group as it is.
-void checkModeButton(const QButtonGroup& group, const QString& prefix, const QString& mode)
+void checkModeButton(const QButtonGroup &group, const QString &prefix, const QString &mode)
 {
-    for (QAbstractButton* button : group.buttons()) {
+    for (QAbstractButton *button : group.buttons()) {
         if (button->objectName() == prefix + mode) {
             button->setChecked(true);
         }
@@ -62,7 +63,7 @@ void checkModeButton(const QButtonGroup& group, const QString& prefix, const QSt
 
 } // namespace
 
-MidiTab::MidiTab(QWidget* parent)
+MidiTab::MidiTab(QWidget *parent)
     : QWidget(parent)
     , midiTabWidget(new QWidget(this))
     , ui(new Ui_midiTabForm)
@@ -87,7 +88,7 @@ MidiTab::MidiTab(QWidget* parent)
     noteModeGroup.addButton(ui->noteModeToggle, 2);
     noteModeGroup.addButton(ui->noteModeNormal, 3);
 
-    for (SelectAllSpinBox* field : findChildren<SelectAllSpinBox*>()) {
+    for (SelectAllSpinBox *field : findChildren<SelectAllSpinBox *>()) {
         field->installEventFilter(this);
     }
 }
@@ -101,8 +102,8 @@ MidiTab::~MidiTab()
 // modline 1 reaches the six rows (modline 1 included) and then the tab.
 void MidiTab::connectModlineRows()
 {
-    Modlines* firstRow = modlineRows[0];
-    for (Modlines* row : modlineRows) {
+    Modlines *firstRow = modlineRows[0];
+    for (Modlines *row : modlineRows) {
         connect(firstRow, SIGNAL(signalSourceBOff()), row, SLOT(slotDisableSourceB()));
         connect(firstRow, SIGNAL(signalSourceBOn(int)), row, SLOT(slotEnableSourceB(int)));
         connect(this, SIGNAL(signalSourceBOn(int)), row, SLOT(slotEnableSourceB(int)));
@@ -112,46 +113,46 @@ void MidiTab::connectModlineRows()
     connect(firstRow, SIGNAL(signalSourceBOn(int)), this, SLOT(slotEnableSourceB(int)));
     for (int i = 1; i < numModlines; ++i) {
         connect(modlineRows[i], SIGNAL(signalUpdateDestinationsOnChange(int, QString)), this,
-            SLOT(slotChangeDestMenus(int, QString)));
+                SLOT(slotChangeDestMenus(int, QString)));
     }
 }
 
-QList<SelectAllSpinBox*> MidiTab::voiceFields() const
+QList<SelectAllSpinBox *> MidiTab::voiceFields() const
 {
-    return { ui->voice_a_bank, ui->voice_a_bend_range, ui->voice_a_channel, ui->voice_a_programchange,
-        ui->voice_a_transpose, ui->voice_b_bank, ui->voice_b_bend_range, ui->voice_b_channel, ui->voice_b_programchange,
-        ui->voice_b_transpose };
+    return {ui->voice_a_bank,          ui->voice_a_bend_range, ui->voice_a_channel,    ui->voice_a_programchange,
+            ui->voice_a_transpose,     ui->voice_b_bank,       ui->voice_b_bend_range, ui->voice_b_channel,
+            ui->voice_b_programchange, ui->voice_b_transpose};
 }
 
-QList<QRadioButton*> MidiTab::modeButtons() const
+QList<QRadioButton *> MidiTab::modeButtons() const
 {
-    return { ui->noteModeNormal, ui->noteModeLegato, ui->noteModeToggle, ui->noteModeHold, ui->keySafetyMultiKey,
-        ui->keySafetySingleKey };
+    return {ui->noteModeNormal, ui->noteModeLegato,    ui->noteModeToggle,
+            ui->noteModeHold,   ui->keySafetyMultiKey, ui->keySafetySingleKey};
 }
 
 void MidiTab::slotConnectElements()
 {
-    for (SelectAllSpinBox* field : voiceFields()) {
+    for (SelectAllSpinBox *field : voiceFields()) {
         connect(field, SIGNAL(valueChanged(int)), this, SLOT(slotValueChanged()));
     }
-    for (QRadioButton* button : modeButtons()) {
+    for (QRadioButton *button : modeButtons()) {
         connect(button, SIGNAL(toggled(bool)), this, SLOT(slotValueChanged()));
     }
 }
 
 void MidiTab::slotDisconnectElements()
 {
-    for (SelectAllSpinBox* field : voiceFields()) {
+    for (SelectAllSpinBox *field : voiceFields()) {
         disconnect(field, SIGNAL(valueChanged(int)), this, SLOT(slotValueChanged()));
     }
-    for (QRadioButton* button : modeButtons()) {
+    for (QRadioButton *button : modeButtons()) {
         disconnect(button, SIGNAL(toggled(bool)), this, SLOT(slotValueChanged()));
     }
 }
 
 void MidiTab::slotValueChanged()
 {
-    QObject* edited = sender();
+    QObject *edited = sender();
     if (!edited) {
         Q_EMIT signalCheckSavedState();
         return;
@@ -160,7 +161,7 @@ void MidiTab::slotValueChanged()
     QVariant value;
     const QLatin1String className(edited->metaObject()->className());
     if (className == QLatin1String("SelectAllSpinBox")) {
-        const int fieldValue = qobject_cast<SelectAllSpinBox*>(edited)->value();
+        const int fieldValue = qobject_cast<SelectAllSpinBox *>(edited)->value();
         value = fieldValue;
         // The rows follow voice B before the channel is stored.
         if (name == QLatin1String("voice_b_channel")) {
@@ -198,12 +199,12 @@ void MidiTab::slotChangeDestMenus(int modNum, QString destination)
 void MidiTab::slotRecallPreset(QVariantMap preset, QVariantMap)
 {
     slotDisconnectElements();
-    for (SelectAllSpinBox* field : voiceFields()) {
+    for (SelectAllSpinBox *field : voiceFields()) {
         field->setValue(preset.value(field->objectName()).toInt());
     }
     checkModeButton(noteModeGroup, noteModePrefix, preset.value(QStringLiteral("settings_note_mode")).toString());
-    checkModeButton(
-        keySafetyGroup, keySafetyPrefix, preset.value(QStringLiteral("settings_key_safety_mode")).toString());
+    checkModeButton(keySafetyGroup, keySafetyPrefix,
+                    preset.value(QStringLiteral("settings_key_safety_mode")).toString());
     slotConnectElements();
 
     // The rows are attached while their menus are rebuilt: a row recalled with destination
@@ -223,8 +224,8 @@ void MidiTab::slotRecallDestMenus(int modNum)
         return;
     }
     const QString current = modlineDestinations.value(modNum - 1);
-    QStringList menu { offText };
-    for (const DestinationLimit& limit : destinationLimits) {
+    QStringList menu {offText};
+    for (const DestinationLimit &limit : destinationLimits) {
         if (current == limit.text || modlineDestinations.count(limit.text) < limit.maxRows) {
             menu.append(limit.text);
         }
@@ -239,7 +240,7 @@ void MidiTab::slotDisableSourceB()
 
 void MidiTab::slotEnableSourceB(int val)
 {
-    const QObject* from = sender();
+    const QObject *from = sender();
     if (!from) {
         return;
     }
@@ -278,7 +279,7 @@ void MidiTab::slotRecallShowingModlines(QVariantMap preset, QVariantMap)
 
 void MidiTab::slotAddOrSubtractModlines()
 {
-    const QObject* from = sender();
+    const QObject *from = sender();
     int count = numModlinesShowing;
     if (from == ui->addmodline) {
         ++count;
@@ -304,15 +305,15 @@ void MidiTab::slotWindowHeight(int count)
     }
 }
 
-bool MidiTab::eventFilter(QObject* watched, QEvent* event)
+bool MidiTab::eventFilter(QObject *watched, QEvent *event)
 {
-    auto* field = qobject_cast<QSpinBox*>(watched);
+    auto *field = qobject_cast<QSpinBox *>(watched);
     if (field && field->text().isEmpty()) {
         const QString name = field->objectName();
         if (event->type() == QEvent::FocusOut) {
             field->setValue(emptyFieldDefault(name));
             qDebug() << "focus out" << name;
-        } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return) {
+        } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return) {
             field->setValue(emptyFieldDefault(name));
             qDebug() << "enter pressed" << name;
         }

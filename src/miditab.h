@@ -16,23 +16,24 @@ class Ui_midiTabForm;
 // The "MIDI Parameters" tab: the two voices, note and key-safety modes and six modline rows.
 // It keeps the voice B channel in step with modline 1's voice B source, offers each of
 // modlines 2 to 6 only the destinations the others leave free, and decides how many rows show.
-class MidiTab : public QWidget {
+class MidiTab : public QWidget
+{
     Q_OBJECT
 
 public:
     static constexpr int numModlines = 6;
 
-    explicit MidiTab(QWidget* parent = nullptr);
+    explicit MidiTab(QWidget *parent = nullptr);
     ~MidiTab() override;
 
-    QWidget* midiTabWidget;
-    Modlines* modlineRows[numModlines];
+    QWidget *midiTabWidget;
+    Modlines *modlineRows[numModlines];
     int numModlinesShowing = 2;
     bool midiTabShowing = false;
     QButtonGroup keySafetyGroup;
     QButtonGroup noteModeGroup;
     QStringList modlineDestinations;
-    Ui_midiTabForm* ui;
+    Ui_midiTabForm *ui;
 
 Q_SIGNALS:
     void signalStoreValue(QString name, QVariant value, int presetNum);
@@ -57,11 +58,11 @@ public Q_SLOTS:
     void slotWindowHeight(int);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QList<SelectAllSpinBox*> voiceFields() const;
-    QList<QRadioButton*> modeButtons() const;
+    QList<SelectAllSpinBox *> voiceFields() const;
+    QList<QRadioButton *> modeButtons() const;
     void connectModlineRows();
 };
 

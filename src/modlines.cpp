@@ -27,7 +27,7 @@ constexpr int rowSpacing = 36;
 
 // The change signal through which an editing widget of the form reports, told by its class name;
 // null for every other widget.
-const char* changeSignal(const QWidget* widget)
+const char *changeSignal(const QWidget *widget)
 {
     const QLatin1String className(widget->metaObject()->className());
     if (className == QLatin1String("SelectAllSpinBox")) {
@@ -43,14 +43,14 @@ const char* changeSignal(const QWidget* widget)
 }
 
 // Selects the item whose whole text equals the text; none matching leaves the menu blank.
-void selectText(QComboBox* menu, const QString& text)
+void selectText(QComboBox *menu, const QString &text)
 {
     menu->setCurrentIndex(menu->findText(text));
 }
 
 } // namespace
 
-Modlines::Modlines(QWidget* parent, int index)
+Modlines::Modlines(QWidget *parent, int index)
     : QWidget(parent)
     , modlineWidget(new QWidget(this))
     , modlineInstance(index)
@@ -71,9 +71,9 @@ Modlines::Modlines(QWidget* parent, int index)
         ui->destination->setFixedWidth(wideMenuWidth);
         ui->cc_number->hide();
         ui->source_a->clear();
-        ui->source_a->addItems({ QStringLiteral("Velocity"), QStringLiteral("Velocity (Inverted)") });
+        ui->source_a->addItems({QStringLiteral("Velocity"), QStringLiteral("Velocity (Inverted)")});
         ui->source_b->clear();
-        ui->source_b->addItems({ offText, QStringLiteral("Velocity"), QStringLiteral("Velocity (Inverted)") });
+        ui->source_b->addItems({offText, QStringLiteral("Velocity"), QStringLiteral("Velocity (Inverted)")});
     }
 }
 
@@ -87,15 +87,15 @@ bool Modlines::isFirstRow() const
     return modlineInstance == 0;
 }
 
-QString Modlines::valueKey(const QString& field) const
+QString Modlines::valueKey(const QString &field) const
 {
     return QStringLiteral("modline%1_").arg(modlineInstance + 1) + field;
 }
 
 void Modlines::slotConnectElements()
 {
-    for (QWidget* widget : modlineWidget->findChildren<QWidget*>()) {
-        if (const char* signal = changeSignal(widget)) {
+    for (QWidget *widget : modlineWidget->findChildren<QWidget *>()) {
+        if (const char *signal = changeSignal(widget)) {
             connect(widget, signal, this, SLOT(slotValueChanged()));
         }
     }
@@ -103,8 +103,8 @@ void Modlines::slotConnectElements()
 
 void Modlines::slotDisconnectElements()
 {
-    for (QWidget* widget : modlineWidget->findChildren<QWidget*>()) {
-        if (const char* signal = changeSignal(widget)) {
+    for (QWidget *widget : modlineWidget->findChildren<QWidget *>()) {
+        if (const char *signal = changeSignal(widget)) {
             disconnect(widget, signal, this, SLOT(slotValueChanged()));
         }
     }
@@ -112,7 +112,7 @@ void Modlines::slotDisconnectElements()
 
 void Modlines::slotValueChanged()
 {
-    QObject* edited = sender();
+    QObject *edited = sender();
     if (!edited) {
         Q_EMIT signalCheckSavedState();
         return;
@@ -121,11 +121,11 @@ void Modlines::slotValueChanged()
     const QLatin1String className(edited->metaObject()->className());
     QVariant value;
     if (className == QLatin1String("SelectAllSpinBox")) {
-        value = qobject_cast<SelectAllSpinBox*>(edited)->value();
+        value = qobject_cast<SelectAllSpinBox *>(edited)->value();
     } else if (className == QLatin1String("QDoubleSpinBox")) {
-        value = qobject_cast<QDoubleSpinBox*>(edited)->value();
+        value = qobject_cast<QDoubleSpinBox *>(edited)->value();
     } else if (className == QLatin1String("QComboBox")) {
-        const QString text = qobject_cast<QComboBox*>(edited)->currentText();
+        const QString text = qobject_cast<QComboBox *>(edited)->currentText();
         value = text;
         // These chains run before this row's own store: the tab and the other rows react first.
         if (field == destinationField) {
@@ -195,7 +195,7 @@ void Modlines::slotRecallDestinations(QStringList destMenuList, QString recallTe
     applySourceEnabling();
 }
 
-void Modlines::applyWidthRule(const QString& destination)
+void Modlines::applyWidthRule(const QString &destination)
 {
     const bool isCC = destination == ccText;
     ui->destination->setFixedWidth(isCC ? ccMenuWidth : wideMenuWidth);
@@ -257,7 +257,7 @@ void Modlines::slotEnableSourceB(int)
 {
     if (isFirstRow()) {
         // Only a voice B channel set on the tab turns row 1's source on; its own report does not.
-        const QObject* from = sender();
+        const QObject *from = sender();
         if (from && from->objectName() == QLatin1String("midiTab") && ui->source_b->currentText() == offText) {
             ui->source_b->setCurrentText(QStringLiteral("Velocity"));
         }

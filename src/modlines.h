@@ -11,18 +11,19 @@ class Ui_modlineForm;
 
 // One modline row of the "MIDI Parameters" tab: edits the modline of its own number (index + 1)
 // in the current preset. Row 1 is the note-velocity line and doubles as the voice B switch.
-class Modlines : public QWidget {
+class Modlines : public QWidget
+{
     Q_OBJECT
 
 public:
-    Modlines(QWidget* parent, int index);
+    Modlines(QWidget *parent, int index);
     ~Modlines() override;
 
-    QWidget* modlineWidget;
+    QWidget *modlineWidget;
     int modlineInstance;
     bool sourceBEnabled;
     bool sourceAEnabled;
-    Ui_modlineForm* ui;
+    Ui_modlineForm *ui;
 
 Q_SIGNALS:
     void signalStoreValue(QString name, QVariant value, int presetNum);
@@ -44,9 +45,9 @@ public Q_SLOTS:
 
 private:
     bool isFirstRow() const;
-    QString valueKey(const QString& field) const;
-    void storeValue(const QString& field, const QVariant& value);
-    void applyWidthRule(const QString& destination);
+    QString valueKey(const QString &field) const;
+    void storeValue(const QString &field, const QVariant &value);
+    void applyWidthRule(const QString &destination);
     void applyAutomaticSourceRules();
     void applySourceEnabling();
     void announceSourceB();

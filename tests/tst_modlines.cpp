@@ -8,28 +8,7 @@
 
 namespace {
 
-QStringList items(const QComboBox* menu)
-{
-    QStringList texts;
-    for (int i = 0; i < menu->count(); ++i) {
-        texts.append(menu->itemText(i));
-    }
-    return texts;
-}
-
-// Voice B off and consistent with it: recalling this preset stores nothing.
-QVariantMap voiceBOff()
-{
-    return { { QStringLiteral("voice_b_channel"), 0 } };
-}
-
-QVariantMap voiceBOn()
-{
-    return { { QStringLiteral("voice_b_channel"), 2 },
-        { QStringLiteral("modline1_source_b"), QStringLiteral("Velocity") } };
-}
-
-QVariantMap withRow(QVariantMap changes, int row, const QVariantMap& fields)
+QVariantMap withRow(QVariantMap changes, int row, const QVariantMap &fields)
 {
     for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) {
         changes.insert(QStringLiteral("modline%1_").arg(row) + it.key(), it.value());
@@ -37,14 +16,22 @@ QVariantMap withRow(QVariantMap changes, int row, const QVariantMap& fields)
     return changes;
 }
 
-const QString sources[] = { QStringLiteral("Off"), QStringLiteral("Velocity"), QStringLiteral("Velocity (Inverted)"),
-    QStringLiteral("Pressure"), QStringLiteral("Pressure (Inverted)"), QStringLiteral("Tilt"),
-    QStringLiteral("Tilt (Inverted)"), QStringLiteral("KeyNum"), QStringLiteral("KeyNum (Inverted)"),
-    QStringLiteral("Pedal"), QStringLiteral("Pedal (Inverted)") };
+const QString sources[] = {QStringLiteral("Off"),
+                           QStringLiteral("Velocity"),
+                           QStringLiteral("Velocity (Inverted)"),
+                           QStringLiteral("Pressure"),
+                           QStringLiteral("Pressure (Inverted)"),
+                           QStringLiteral("Tilt"),
+                           QStringLiteral("Tilt (Inverted)"),
+                           QStringLiteral("KeyNum"),
+                           QStringLiteral("KeyNum (Inverted)"),
+                           QStringLiteral("Pedal"),
+                           QStringLiteral("Pedal (Inverted)")};
 
 } // namespace
 
-class TestModlines : public QObject {
+class TestModlines : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -69,37 +56,37 @@ void TestModlines::formBeforeAnyRecall()
     QCOMPARE(row.objectName(), QStringLiteral("modline4"));
     QCOMPARE(row.geometry(), QRect(23, 235 + 3 * 36, 686, 26));
 
-    const auto menu = [&](const char* name) { return row.findChild<QComboBox*>(QLatin1String(name)); };
-    QCOMPARE(items(menu("destination")), QStringList({ "Off", "Bend", "CC", "Channel Pressure", "Poly Aftertouch" }));
-    QCOMPARE(items(menu("source_a")), QStringList(std::begin(sources), std::end(sources)));
-    QCOMPARE(items(menu("source_b")), QStringList(std::begin(sources), std::end(sources)));
-    QCOMPARE(
-        items(menu("table")), QStringList({ "Linear", "Sine", "Cosine", "Exponential", "Logarithmic", "DeadZone" }));
+    const auto menu = [&](const char *name) { return row.findChild<QComboBox *>(QLatin1String(name)); };
+    QCOMPARE(menuItems(menu("destination")), QStringList({"Off", "Bend", "CC", "Channel Pressure", "Poly Aftertouch"}));
+    QCOMPARE(menuItems(menu("source_a")), QStringList(std::begin(sources), std::end(sources)));
+    QCOMPARE(menuItems(menu("source_b")), QStringList(std::begin(sources), std::end(sources)));
+    QCOMPARE(menuItems(menu("table")),
+             QStringList({"Linear", "Sine", "Cosine", "Exponential", "Logarithmic", "DeadZone"}));
     QCOMPARE(menu("destination")->currentText(), QStringLiteral("Off"));
     QCOMPARE(menu("source_a")->currentText(), QStringLiteral("Off"));
     QCOMPARE(menu("source_b")->currentText(), QStringLiteral("Off"));
     QCOMPARE(menu("table")->currentText(), QStringLiteral("Linear"));
     QCOMPARE(menu("destination")->width(), 70);
 
-    for (const char* name : { "cc_number", "offset", "min", "max" }) {
-        QCOMPARE(row.findChild<QSpinBox*>(QLatin1String(name))->text(), QStringLiteral("0"));
+    for (const char *name : {"cc_number", "offset", "min", "max"}) {
+        QCOMPARE(row.findChild<QSpinBox *>(QLatin1String(name))->text(), QStringLiteral("0"));
     }
-    QCOMPARE(row.findChild<QDoubleSpinBox*>(QStringLiteral("gain"))->text(), QStringLiteral("0.00"));
+    QCOMPARE(row.findChild<QDoubleSpinBox *>(QStringLiteral("gain"))->text(), QStringLiteral("0.00"));
 }
 
 void TestModlines::firstRowIsTheNoteLine()
 {
     QWidget parent;
     Modlines row(&parent, 0);
-    const auto destination = row.findChild<QComboBox*>(QStringLiteral("destination"));
-    QCOMPARE(items(destination), QStringList({ "Note" }));
+    const auto destination = row.findChild<QComboBox *>(QStringLiteral("destination"));
+    QCOMPARE(menuItems(destination), QStringList({"Note"}));
     QVERIFY(!destination->isEnabled());
     QCOMPARE(destination->width(), 120);
-    QVERIFY(row.findChild<QSpinBox*>(QStringLiteral("cc_number"))->isHidden());
-    QCOMPARE(items(row.findChild<QComboBox*>(QStringLiteral("source_a"))),
-        QStringList({ "Velocity", "Velocity (Inverted)" }));
-    QCOMPARE(items(row.findChild<QComboBox*>(QStringLiteral("source_b"))),
-        QStringList({ "Off", "Velocity", "Velocity (Inverted)" }));
+    QVERIFY(row.findChild<QSpinBox *>(QStringLiteral("cc_number"))->isHidden());
+    QCOMPARE(menuItems(row.findChild<QComboBox *>(QStringLiteral("source_a"))),
+             QStringList({"Velocity", "Velocity (Inverted)"}));
+    QCOMPARE(menuItems(row.findChild<QComboBox *>(QStringLiteral("source_b"))),
+             QStringList({"Off", "Velocity", "Velocity (Inverted)"}));
 }
 
 void TestModlines::fieldRanges_data()
@@ -126,11 +113,11 @@ void TestModlines::fieldRanges()
 
     QWidget parent;
     Modlines row(&parent, 2);
-    if (auto* gain = row.findChild<QDoubleSpinBox*>(field)) {
+    if (auto *gain = row.findChild<QDoubleSpinBox *>(field)) {
         gain->setValue(entered);
         QCOMPARE(gain->value(), shown);
     } else {
-        auto* spinBox = row.findChild<QSpinBox*>(field);
+        auto *spinBox = row.findChild<QSpinBox *>(field);
         spinBox->setValue(int(entered));
         QCOMPARE(spinBox->value(), int(shown));
     }
@@ -139,17 +126,17 @@ void TestModlines::fieldRanges()
 void TestModlines::widthRuleCoversCcNumber()
 {
     MidiTabHarness h;
-    h.setPresets({ h.preset(voiceBOff()) });
+    h.setPresets({h.preset(voiceBOff())});
     h.recall(0);
-    QComboBox* destination = h.menu(3, QStringLiteral("destination"));
-    QSpinBox* ccNumber = h.rowField(3, QStringLiteral("cc_number"));
-    QWidget* form = h.row(3)->modlineWidget;
+    QComboBox *destination = h.menu(3, QStringLiteral("destination"));
+    QSpinBox *ccNumber = h.rowField(3, QStringLiteral("cc_number"));
+    QWidget *form = h.row(3)->modlineWidget;
     const QPoint besideMenu(80, 13);
 
     destination->setCurrentText(QStringLiteral("CC"));
     QCOMPARE(destination->width(), 70);
     QVERIFY(ccNumber->isEnabled());
-    QWidget* hit = form->childAt(besideMenu);
+    QWidget *hit = form->childAt(besideMenu);
     QVERIFY(hit == ccNumber || hit->parentWidget() == ccNumber);
 
     destination->setCurrentText(QStringLiteral("Bend"));
@@ -171,36 +158,36 @@ void TestModlines::destinationChange_data()
     const QVariantMap on = voiceBOn();
     QTest::newRow("Off to CC stores the number shown")
         << 3 << off << "CC"
-        << QStringList({ "modline3_source_a=Pressure", "modline3_destination=CC", "modline3_cc_number=20" }) << true
+        << QStringList({"modline3_source_a=Pressure", "modline3_destination=CC", "modline3_cc_number=20"}) << true
         << false;
     QTest::newRow("Off to CC replaces a number of -1")
         << 2 << off << "CC"
-        << QStringList({ "modline2_source_a=Pressure", "modline2_destination=CC", "modline2_cc_number=0" }) << true
+        << QStringList({"modline2_source_a=Pressure", "modline2_destination=CC", "modline2_cc_number=0"}) << true
         << false;
     QTest::newRow("Off to Bend") << 4 << off << "Bend"
-                                 << QStringList({ "modline4_source_a=Tilt", "modline4_destination=Bend" }) << true
+                                 << QStringList({"modline4_source_a=Tilt", "modline4_destination=Bend"}) << true
                                  << false;
     QTest::newRow("Off to Bend, voice B on")
-        << 4 << on << "Bend" << QStringList({ "modline4_source_a=Tilt", "modline4_destination=Bend" }) << true << true;
+        << 4 << on << "Bend" << QStringList({"modline4_source_a=Tilt", "modline4_destination=Bend"}) << true << true;
     QTest::newRow("Off to Channel Pressure")
         << 4 << off << "Channel Pressure"
-        << QStringList({ "modline4_source_a=Pressure", "modline4_destination=Channel Pressure" }) << true << false;
+        << QStringList({"modline4_source_a=Pressure", "modline4_destination=Channel Pressure"}) << true << false;
     QTest::newRow("Off to Poly Aftertouch")
         << 4 << off << "Poly Aftertouch"
-        << QStringList({ "modline4_source_a=Pressure", "modline4_destination=Poly Aftertouch" }) << true << false;
+        << QStringList({"modline4_source_a=Pressure", "modline4_destination=Poly Aftertouch"}) << true << false;
     QTest::newRow("a chosen source stays with Bend")
-        << 4 << withRow(off, 4, { { "destination", "CC" }, { "source_a", "Pedal" } }) << "Bend"
-        << QStringList({ "modline4_destination=Bend" }) << true << false;
+        << 4 << withRow(off, 4, {{"destination", "CC"}, {"source_a", "Pedal"}}) << "Bend"
+        << QStringList({"modline4_destination=Bend"}) << true << false;
     QTest::newRow("a voice B source alone stays")
-        << 5 << withRow(on, 5, { { "destination", "CC" }, { "source_b", "Tilt" } }) << "Channel Pressure"
-        << QStringList({ "modline5_destination=Channel Pressure" }) << true << true;
+        << 5 << withRow(on, 5, {{"destination", "CC"}, {"source_b", "Tilt"}}) << "Channel Pressure"
+        << QStringList({"modline5_destination=Channel Pressure"}) << true << true;
     QTest::newRow("CC to Bend stores no number")
-        << 3 << withRow(off, 3, { { "destination", "CC" }, { "source_a", "Pressure" } }) << "Bend"
-        << QStringList({ "modline3_destination=Bend" }) << true << false;
+        << 3 << withRow(off, 3, {{"destination", "CC"}, {"source_a", "Pressure"}}) << "Bend"
+        << QStringList({"modline3_destination=Bend"}) << true << false;
     QTest::newRow("to Off clears both sources")
-        << 4 << withRow(on, 4, { { "destination", "Bend" }, { "source_a", "Tilt" }, { "source_b", "Velocity" } })
-        << "Off" << QStringList({ "modline4_source_a=Off", "modline4_source_b=Off", "modline4_destination=Off" })
-        << false << false;
+        << 4 << withRow(on, 4, {{"destination", "Bend"}, {"source_a", "Tilt"}, {"source_b", "Velocity"}}) << "Off"
+        << QStringList({"modline4_source_a=Off", "modline4_source_b=Off", "modline4_destination=Off"}) << false
+        << false;
 }
 
 void TestModlines::destinationChange()
@@ -213,11 +200,11 @@ void TestModlines::destinationChange()
     QFETCH(bool, sourceBEnabled);
 
     MidiTabHarness h;
-    h.setPresets({ h.preset(changes) });
+    h.setPresets({h.preset(changes)});
     h.recall(0);
     QCOMPARE(h.stores, QStringList());
 
-    QComboBox* destination = h.menu(row, QStringLiteral("destination"));
+    QComboBox *destination = h.menu(row, QStringLiteral("destination"));
     QVERIFY(destination->findText(choice) >= 0);
     destination->setCurrentText(choice);
     QCOMPARE(h.stores, expected);
@@ -229,8 +216,8 @@ void TestModlines::destinationChange()
 void TestModlines::recallShowsSourcesAsStored()
 {
     MidiTabHarness h;
-    h.setPresets({ h.preset(withRow(voiceBOff(), 4, { { "destination", "Bend" } })),
-        h.preset(withRow(voiceBOff(), 1, { { "source_a", "Off" } })) });
+    h.setPresets({h.preset(withRow(voiceBOff(), 4, {{"destination", "Bend"}})),
+                  h.preset(withRow(voiceBOff(), 1, {{"source_a", "Off"}}))});
 
     // A recall never runs the automatic source rules.
     h.recall(0);
@@ -247,15 +234,15 @@ void TestModlines::recallShowsSourcesAsStored()
 void TestModlines::offRowRecalledAfterAnotherPreset()
 {
     MidiTabHarness h;
-    h.setPresets({ h.preset(withRow(voiceBOff(), 4, { { "destination", "Bend" }, { "source_a", "Tilt" } })),
-        h.preset(withRow(voiceBOff(), 4, { { "source_a", "Pressure" } })) });
+    h.setPresets({h.preset(withRow(voiceBOff(), 4, {{"destination", "Bend"}, {"source_a", "Tilt"}})),
+                  h.preset(withRow(voiceBOff(), 4, {{"source_a", "Pressure"}}))});
     h.recall(0);
     QCOMPARE(h.stores, QStringList());
 
     // The menu rebuild clears the sources the previous preset left; the row then loads its own.
     h.recall(1);
-    QCOMPARE(h.stores, QStringList({ "modline4_source_a=Off" }));
-    QComboBox* sourceA = h.menu(4, QStringLiteral("source_a"));
+    QCOMPARE(h.stores, QStringList({"modline4_source_a=Off"}));
+    QComboBox *sourceA = h.menu(4, QStringLiteral("source_a"));
     QCOMPARE(sourceA->currentText(), QStringLiteral("Pressure"));
     QVERIFY(!sourceA->isEnabled());
     QCOMPARE(h.working(1).value(QStringLiteral("modline4_source_a")).toString(), QStringLiteral("Off"));
@@ -269,9 +256,9 @@ void TestModlines::sourceChoiceReportsEnabledSource_data()
     QTest::addColumn<QStringList>("enabled");
 
     QTest::newRow("a sensor for voice A") << "source_a"
-                                          << "Pedal" << QStringList({ "modline2_source_a" });
+                                          << "Pedal" << QStringList({"modline2_source_a"});
     QTest::newRow("a sensor for voice B") << "source_b"
-                                          << "Tilt" << QStringList({ "modline2_source_b" });
+                                          << "Tilt" << QStringList({"modline2_source_b"});
     QTest::newRow("Off") << "source_a"
                          << "Off" << QStringList();
 }
@@ -283,14 +270,14 @@ void TestModlines::sourceChoiceReportsEnabledSource()
     QFETCH(QStringList, enabled);
 
     MidiTabHarness h;
-    h.setPresets({ h.preset(withRow(voiceBOn(), 2, { { "destination", "Bend" }, { "source_a", "Tilt" } })) });
+    h.setPresets({h.preset(withRow(voiceBOn(), 2, {{"destination", "Bend"}, {"source_a", "Tilt"}}))});
     h.recall(0);
     QSignalSpy spy(h.row(2), SIGNAL(signalModlineEnabled(QString)));
 
     h.menu(2, menu)->setCurrentText(choice);
-    QCOMPARE(h.stores, QStringList({ QStringLiteral("modline2_%1=%2").arg(menu, choice) }));
+    QCOMPARE(h.stores, QStringList({QStringLiteral("modline2_%1=%2").arg(menu, choice)}));
     QStringList reported;
-    for (const QList<QVariant>& arguments : spy) {
+    for (const QList<QVariant> &arguments : spy) {
         reported.append(arguments.at(0).toString());
     }
     QCOMPARE(reported, enabled);
@@ -299,14 +286,14 @@ void TestModlines::sourceChoiceReportsEnabledSource()
 void TestModlines::everyFieldStoresUnderItsKey()
 {
     MidiTabHarness h;
-    h.setPresets({ h.preset(withRow(voiceBOn(), 6, { { "destination", "CC" }, { "source_a", "Tilt" } })) });
+    h.setPresets({h.preset(withRow(voiceBOn(), 6, {{"destination", "CC"}, {"source_a", "Tilt"}}))});
     h.recall(0);
     const QVariant smooth = h.working(0).value(QStringLiteral("modline6_smooth"));
 
     h.rowField(6, QStringLiteral("cc_number"))->setValue(7);
     h.menu(6, QStringLiteral("source_a"))->setCurrentText(QStringLiteral("KeyNum"));
     h.menu(6, QStringLiteral("source_b"))->setCurrentText(QStringLiteral("Pedal (Inverted)"));
-    h.row(6)->findChild<QDoubleSpinBox*>(QStringLiteral("gain"))->setValue(2.5);
+    h.row(6)->findChild<QDoubleSpinBox *>(QStringLiteral("gain"))->setValue(2.5);
     h.rowField(6, QStringLiteral("offset"))->setValue(-12);
     h.menu(6, QStringLiteral("table"))->setCurrentText(QStringLiteral("DeadZone"));
     h.rowField(6, QStringLiteral("min"))->setValue(3);
@@ -314,9 +301,9 @@ void TestModlines::everyFieldStoresUnderItsKey()
     h.menu(6, QStringLiteral("destination"))->setCurrentText(QStringLiteral("Bend"));
 
     QCOMPARE(h.stores,
-        QStringList({ "modline6_cc_number=7", "modline6_source_a=KeyNum", "modline6_source_b=Pedal (Inverted)",
-            "modline6_gain=2.5", "modline6_offset=-12", "modline6_table=DeadZone", "modline6_min=3", "modline6_max=100",
-            "modline6_destination=Bend" }));
+             QStringList({"modline6_cc_number=7", "modline6_source_a=KeyNum", "modline6_source_b=Pedal (Inverted)",
+                          "modline6_gain=2.5", "modline6_offset=-12", "modline6_table=DeadZone", "modline6_min=3",
+                          "modline6_max=100", "modline6_destination=Bend"}));
     QCOMPARE(h.working(0).value(QStringLiteral("modline6_gain")), QVariant(2.5));
     QCOMPARE(h.working(0).value(QStringLiteral("modline6_smooth")), smooth);
 }

@@ -19,32 +19,32 @@ MidiTabHarness::MidiTabHarness()
 {
     tab->slotConnectElements();
 
-    const char* recall = SIGNAL(signalRecallPreset(QVariantMap, QVariantMap));
-    const char* recallSlot = SLOT(slotRecallPreset(QVariantMap, QVariantMap));
+    const char *recall = SIGNAL(signalRecallPreset(QVariantMap, QVariantMap));
+    const char *recallSlot = SLOT(slotRecallPreset(QVariantMap, QVariantMap));
     connect(&store, recall, tab, recallSlot);
     for (int row = MidiTab::numModlines - 1; row >= 0; --row) {
         connect(&store, recall, tab->modlineRows[row], recallSlot);
     }
 
-    QList<QObject*> editors { tab };
-    for (Modlines* row : tab->modlineRows) {
+    QList<QObject *> editors {tab};
+    for (Modlines *row : tab->modlineRows) {
         editors.append(row);
     }
-    for (QObject* editor : editors) {
+    for (QObject *editor : editors) {
         connect(editor, SIGNAL(signalStoreValue(QString, QVariant, int)), &store,
-            SLOT(slotStoreValue(QString, QVariant, int)));
+                SLOT(slotStoreValue(QString, QVariant, int)));
         connect(editor, SIGNAL(signalCheckSavedState()), &store, SLOT(slotCheckSaveState()));
         connect(editor, SIGNAL(signalStoreValue(QString, QVariant, int)), this,
-            SLOT(slotRecordStore(QString, QVariant, int)));
+                SLOT(slotRecordStore(QString, QVariant, int)));
     }
     connect(&store, recall, tab, SLOT(slotRecallShowingModlines(QVariantMap, QVariantMap)));
-    for (Modlines* row : tab->modlineRows) {
+    for (Modlines *row : tab->modlineRows) {
         connect(tab, SIGNAL(signalDeleteModline(int, int)), row, SLOT(slotHideModline(int, int)));
     }
     connect(&store, SIGNAL(signalPresetDirty(bool)), this, SLOT(slotRecordDirty(bool)));
 }
 
-QVariantMap MidiTabHarness::preset(const QVariantMap& changes) const
+QVariantMap MidiTabHarness::preset(const QVariantMap &changes) const
 {
     QVariantMap result = store.defaultPresetMap;
     for (auto it = changes.constBegin(); it != changes.constEnd(); ++it) {
@@ -57,7 +57,7 @@ QVariantMap MidiTabHarness::preset(const QVariantMap& changes) const
     return result;
 }
 
-void MidiTabHarness::setPresets(const QList<QVariantMap>& presets)
+void MidiTabHarness::setPresets(const QList<QVariantMap> &presets)
 {
     QVariantMap master;
     for (int i = 0; i < presets.size(); ++i) {
@@ -80,24 +80,43 @@ QVariantMap MidiTabHarness::working(int index) const
     return store.jsonMasterMapCopy.value(presetKey(index)).toMap();
 }
 
-Modlines* MidiTabHarness::row(int number) const
+Modlines *MidiTabHarness::row(int number) const
 {
     return tab->modlineRows[number - 1];
 }
 
-QComboBox* MidiTabHarness::menu(int rowNumber, const QString& name) const
+QComboBox *MidiTabHarness::menu(int rowNumber, const QString &name) const
 {
-    return row(rowNumber)->findChild<QComboBox*>(name);
+    return row(rowNumber)->findChild<QComboBox *>(name);
 }
 
-QSpinBox* MidiTabHarness::rowField(int rowNumber, const QString& name) const
+QSpinBox *MidiTabHarness::rowField(int rowNumber, const QString &name) const
 {
-    return row(rowNumber)->findChild<QSpinBox*>(name);
+    return row(rowNumber)->findChild<QSpinBox *>(name);
 }
 
-QSpinBox* MidiTabHarness::tabField(const QString& name) const
+QSpinBox *MidiTabHarness::tabField(const QString &name) const
 {
-    return tab->findChild<QSpinBox*>(name);
+    return tab->findChild<QSpinBox *>(name);
+}
+
+QStringList menuItems(const QComboBox *menu)
+{
+    QStringList texts;
+    for (int i = 0; i < menu->count(); ++i) {
+        texts.append(menu->itemText(i));
+    }
+    return texts;
+}
+
+QVariantMap voiceBOff()
+{
+    return {{QStringLiteral("voice_b_channel"), 0}};
+}
+
+QVariantMap voiceBOn(int channel, const QString &source)
+{
+    return {{QStringLiteral("voice_b_channel"), channel}, {QStringLiteral("modline1_source_b"), source}};
 }
 
 void MidiTabHarness::slotRecordStore(QString name, QVariant value, int presetNum)
