@@ -85,7 +85,9 @@ private:
     template <typename T> T* widget(const char* name) const
     {
         T* found = window->findChild<T*>(QLatin1String(name));
-        Q_ASSERT(found);
+        if (!found) {
+            qFatal("the window has no %s", name);
+        }
         return found;
     }
 

@@ -68,34 +68,33 @@ void addModeButtons(Collection& collection)
 // The wide switches: the settings tab's check boxes and the backlighting buttons.
 void addSwitches(Collection& collection)
 {
+    struct Switch {
+        const char* name;
+        QSize size;
+        const char* caption;
+        Look look;
+    };
     const QSize cc7(211, 21);
-    const Look pressedBar { Palette::pressedBar, Palette::light, Palette::light };
-    const QString disabled = QStringLiteral("DISABLED");
-    const QString enabled = QStringLiteral("ENABLED");
-    collection.addImage(images + QStringLiteral("cc7_disabled.png"), labelledButton(cc7, disabled, Looks::inactive));
-    collection.addImage(images + QStringLiteral("cc7_disabled_pressed.png"), labelledButton(cc7, disabled, pressedBar));
-    collection.addImage(
-        images + QStringLiteral("cc7_disabled_active.png"), labelledButton(cc7, disabled, Looks::inactiveFocus));
-    collection.addImage(images + QStringLiteral("cc7_enabled.png"), labelledButton(cc7, enabled, Looks::active));
-    collection.addImage(images + QStringLiteral("cc7_enabled_pressed.png"), labelledButton(cc7, enabled, pressedBar));
-    collection.addImage(
-        images + QStringLiteral("cc7_enabled_active.png"), labelledButton(cc7, enabled, Looks::activeFocus));
-
     const QSize backlighting(212, 24);
-    const QString on = QStringLiteral("BACKLIGHTING ON");
-    const QString off = QStringLiteral("BACKLIGHTING OFF");
-    collection.addImage(
-        images + QStringLiteral("backlighting_on.png"), labelledButton(backlighting, on, Looks::active));
-    collection.addImage(
-        images + QStringLiteral("backlighting_on_focus.png"), labelledButton(backlighting, on, Looks::activeFocus));
-    collection.addImage(
-        images + QStringLiteral("backlighting_on_pressed.png"), labelledButton(backlighting, on, Looks::pressed));
-    collection.addImage(
-        images + QStringLiteral("backlighting_off.png"), labelledButton(backlighting, off, Looks::inactive));
-    collection.addImage(
-        images + QStringLiteral("backlighting_off_focus.png"), labelledButton(backlighting, off, Looks::inactiveFocus));
-    collection.addImage(
-        images + QStringLiteral("backlighting_off_pressed.png"), labelledButton(backlighting, off, Looks::pressed));
+    const Look pressedBar { Palette::pressedBar, Palette::light, Palette::light };
+    const QList<Switch> switches = {
+        { "cc7_disabled", cc7, "DISABLED", Looks::inactive },
+        { "cc7_disabled_pressed", cc7, "DISABLED", pressedBar },
+        { "cc7_disabled_active", cc7, "DISABLED", Looks::inactiveFocus },
+        { "cc7_enabled", cc7, "ENABLED", Looks::active },
+        { "cc7_enabled_pressed", cc7, "ENABLED", pressedBar },
+        { "cc7_enabled_active", cc7, "ENABLED", Looks::activeFocus },
+        { "backlighting_on", backlighting, "BACKLIGHTING ON", Looks::active },
+        { "backlighting_on_focus", backlighting, "BACKLIGHTING ON", Looks::activeFocus },
+        { "backlighting_on_pressed", backlighting, "BACKLIGHTING ON", Looks::pressed },
+        { "backlighting_off", backlighting, "BACKLIGHTING OFF", Looks::inactive },
+        { "backlighting_off_focus", backlighting, "BACKLIGHTING OFF", Looks::inactiveFocus },
+        { "backlighting_off_pressed", backlighting, "BACKLIGHTING OFF", Looks::pressed },
+    };
+    for (const Switch& item : switches) {
+        collection.addImage(images + QLatin1String(item.name) + QStringLiteral(".png"),
+            labelledButton(item.size, QLatin1String(item.caption), item.look));
+    }
 }
 
 // Brackets, modline buttons, divider, key shapes, menu arrows and the main window's artwork.
