@@ -277,8 +277,20 @@ void MainWindow::prepareWidgets()
 void MainWindow::loadFonts()
 {
     const QString resources = bundleResourceFolder();
-    QFontDatabase::addApplicationFont(resources + QStringLiteral("DroidSansMono.ttf"));
-    QFontDatabase::addApplicationFont(resources + QStringLiteral("FuturaPT-Book.otf"));
+    const int mono = QFontDatabase::addApplicationFont(resources + QStringLiteral("DroidSansMono.ttf"));
+    const int futura = QFontDatabase::addApplicationFont(resources + QStringLiteral("FuturaPT-Book.otf"));
+
+    // The files may hold free stand-ins with family names of their own: the names the style
+    // sheets use then lead to them. A name the system itself provides is still taken first.
+    const auto leadTo = [](const QString &family, int fontId) {
+        const QString provided = QFontDatabase::applicationFontFamilies(fontId).value(0);
+        if (!provided.isEmpty() && provided != family) {
+            QFont::insertSubstitution(family, provided);
+        }
+    };
+    leadTo(QStringLiteral("Droid Sans Mono"), mono);
+    leadTo(QStringLiteral("Futura PT"), futura);
+    leadTo(QStringLiteral("Futura"), futura);
 }
 
 void MainWindow::loadData()

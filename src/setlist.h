@@ -1,35 +1,68 @@
 #ifndef SETLIST_H
 #define SETLIST_H
 
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 #include <QWidget>
 
+class QCheckBox;
 class QComboBox;
+class QEvent;
+class Ui_setlistForm;
 
 // The "Setlist" tab: 64 slots that decide which presets go to the device, in which order.
-class Setlist : public QWidget
-{
+// The slot menus, setlistMap and the setlist file are kept in step: every change of a slot
+// rebuilds the map from the menus and rewrites the whole file.
+class Setlist : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int numSlots = 64;
 
     explicit Setlist(QWidget *parent = nullptr);
+    ~Setlist() override;
 
-    QVariantMap setlistMap;
+    // The map key of a slot ("0" to "63").
+    static QString slotKey(int slot);
+
+    QWidget *setlistWidget = nullptr;
+    QList<QComboBox *> setlistMenus;
     QString setlistJsonPath;
+    // As read: every member of the file's object; after a rebuild: exactly the keys "0" to
+    // "63", each the text its slot menu shows. Read directly by the main window.
+    QVariantMap setlistMap;
+    bool populatingMenus = false;
+    Ui_setlistForm *ui = nullptr;
 
 Q_SIGNALS:
     void signalSetlistDirty();
 
 public Q_SLOTS:
+    void slotInitComponents();
+    void slotUpdateJSONPath();
+    void slotReadSetlist();
     void slotRecallSetlist();
+    void slotMenuChanged(int menuNum);
+    void slotCompileSetlist();
+    void slotWriteSetlist();
+    void slotCleanUpSetlist();
     void slotPopulateSetlistMenus(QComboBox *presetMenu);
     void slotPopulateSetlistAfterDelete(QComboBox *presetMenu);
-    void slotCleanUpSetlist();
-    void slotAutoPopulateSetlist(QComboBox *presetMenu);
     void slotClearSetlist();
+    void slotAutoPopulateSetlist(QComboBox *presetMenu);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void attachMenu(QComboBox *menu);
+    void detachMenu(QComboBox *menu);
+    QCheckBox *boxOfSlot(int slot) const;
+    // Selects the first item with exactly this text; a menu without one stays as it was.
+    static void selectText(QComboBox *menu, const QString &text);
+    // The press that empties a checked slot; an unchecked box ignores it.
+    void emptySlotOfBox(QCheckBox *box);
 };
 
 #endif // SETLIST_H
