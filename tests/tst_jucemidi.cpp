@@ -2,6 +2,7 @@
 #include "midiinputport.h"
 #include "midimanager.h"
 #include "midioutputport.h"
+#include "sysexmanager.h"
 
 #include <QFileInfo>
 #include <QtTest>
@@ -18,6 +19,7 @@ private Q_SLOTS:
     void initTestCase();
     void serviceListsAndOpensNothing();
     void portManagerFailsCleanly();
+    void deviceLinkFindsNoDevice();
 
 private:
     void handleIncomingMidiMessage(MidiInputPort*, const juce::MidiMessage&) override
@@ -65,6 +67,18 @@ void TestJuceMidi::portManagerFailsCleanly()
 
     QVERIFY(!inputs.wait(1200));
     QCOMPARE(outputs.count(), 0);
+}
+
+void TestJuceMidi::deviceLinkFindsNoDevice()
+{
+    QTest::ignoreMessage(QtDebugMsg, "Vantelo Input Opened: false");
+    QTest::ignoreMessage(QtDebugMsg, "Vantelo Output Opened: false");
+    SysexManager link(nullptr);
+    QVERIFY(!link.connected);
+    QSignalSpy timerStops(&link, SIGNAL(signalStopTimer()));
+    link.slotSendFwQuery();
+    QCOMPARE(timerStops.count(), 1);
+    delete link.midiManager;
 }
 
 QTEST_MAIN(TestJuceMidi)

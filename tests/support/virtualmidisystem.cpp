@@ -131,6 +131,12 @@ bool VirtualMidiSystem::deliver(const QString& inputName, const QByteArray& mess
     return true;
 }
 
+void VirtualMidiSystem::flushDeliveries()
+{
+    QMetaObject::invokeMethod(
+        &deliveryContext, [] {}, Qt::BlockingQueuedConnection);
+}
+
 // On the delivery thread. The lock is held through the callbacks, so a port being closed on
 // another thread waits until its last message has been handed over.
 void VirtualMidiSystem::deliverNow(int endpoint, const QByteArray& message, int pieceSize)

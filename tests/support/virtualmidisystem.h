@@ -50,6 +50,9 @@ public:
     // pieces of that many bytes first, as a long SysEx message arrives from a real device.
     // False when no input port has that name.
     bool deliver(const QString& inputName, const QByteArray& message, int pieceSize = 0);
+    // Returns once every message queued so far has been handed to the receivers, so that what
+    // they posted on to the GUI thread is waiting there, in order.
+    void flushDeliveries();
 
     // MidiService
     QStringList inputPortNames() override;
