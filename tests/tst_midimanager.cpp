@@ -52,6 +52,8 @@ private Q_SLOTS:
 
 private:
     void startManager();
+    // Connected as the device link is: by signature, default type, so queued across threads.
+    void collectMessages(MessageCollector* collector);
 
     std::unique_ptr<VirtualMidiSystem> midi;
     std::unique_ptr<MidiManager> manager;
@@ -73,6 +75,12 @@ void TestMidiManager::cleanup()
 void TestMidiManager::startManager()
 {
     manager = std::make_unique<MidiManager>(nullptr);
+}
+
+void TestMidiManager::collectMessages(MessageCollector* collector)
+{
+    connect(manager.get(), SIGNAL(signal_ReceiveMidiInput(QString, MidiMessage)), collector,
+        SLOT(collect(QString, MidiMessage)));
 }
 
 void TestMidiManager::firstPollReportsInputsThenOutputsAfter500ms()
@@ -166,8 +174,7 @@ void TestMidiManager::reopeningAnInputLeavesOnePort()
     midi->addPort(VirtualMidiSystem::Input, devicePort);
     startManager();
     MessageCollector collector;
-    connect(manager.get(), SIGNAL(signal_ReceiveMidiInput(QString, MidiMessage)), &collector,
-        SLOT(collect(QString, MidiMessage)));
+    collectMessages(&collector);
     QVERIFY(manager->openInputDevice(devicePort));
     QVERIFY(manager->openInputDevice(devicePort));
     QCOMPARE(midi->openPortCount(VirtualMidiSystem::Input, devicePort), 1);
@@ -183,8 +190,7 @@ void TestMidiManager::pieceWiseSysexArrivesOnceWhole()
     midi->addPort(VirtualMidiSystem::Input, devicePort);
     startManager();
     MessageCollector collector;
-    connect(manager.get(), SIGNAL(signal_ReceiveMidiInput(QString, MidiMessage)), &collector,
-        SLOT(collect(QString, MidiMessage)));
+    collectMessages(&collector);
     QVERIFY(manager->openInputDevice(devicePort));
     const QByteArray longSysex = QByteArray(1, '\xF0') + QByteArray(300, '\x11') + QByteArray(1, '\xF7');
 

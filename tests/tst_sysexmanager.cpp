@@ -101,6 +101,8 @@ private Q_SLOTS:
 private:
     void startLink();
     bool installFirmwareFile();
+    // Connects a device with firmware "26" and returns once the link has asked for the panel.
+    bool connectOutOfDateDevice();
 
     std::unique_ptr<VirtualMidiSystem> midi;
     std::unique_ptr<SimulatedVantelo> device;
@@ -144,6 +146,15 @@ bool TestSysexManager::installFirmwareFile()
     return QFile::copy(shippedFirmware, firmwareFilePath());
 }
 
+bool TestSysexManager::connectOutOfDateDevice()
+{
+    device->firmware = firmwareNamed(QStringLiteral("26"));
+    device->plugIn();
+    startLink();
+    QSignalSpy panels(link.get(), SIGNAL(signalOpenFwDialog()));
+    return panels.wait(2000);
+}
+
 void TestSysexManager::deviceAtStartConnectsOnTheFirstPoll()
 {
     device->plugIn();
@@ -177,6 +188,8 @@ void TestSysexManager::firmwareReplies_data()
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("outcome");
     QTest::addColumn<QString>("logLine");
+    const QString emptyWindowLine
+        = QStringLiteral("ERROR: an unidentified sysex message was received instead of the firmware query");
     QTest::newRow("expected 28") << "28" << 0 << "28"
                                  << "match"
                                  << "firmware match";
@@ -191,13 +204,9 @@ void TestSysexManager::firmwareReplies_data()
     QTest::newRow("all-zero status") << "erased" << 0 << "Unknown"
                                      << "unreadable" << QString();
     QTest::newRow("67 data bytes") << "28" << 67 << "Unknown"
-                                   << "unreadable"
-                                   << "ERROR: an unidentified sysex message was received instead of the firmware "
-                                      "query";
+                                   << "unreadable" << emptyWindowLine;
     QTest::newRow("20 data bytes") << "28" << 20 << "Unknown"
-                                   << "unreadable"
-                                   << "ERROR: an unidentified sysex message was received instead of the firmware "
-                                      "query";
+                                   << "unreadable" << emptyWindowLine;
     QTest::newRow("72 data bytes: five numbers") << "28" << 72 << "Unknown"
                                                  << "out of date" << QString();
     QTest::newRow("78 data bytes: ends inside the window") << "28" << 78 << "Unknown"
@@ -252,43 +261,37 @@ void TestSysexManager::outOfDateDeviceIsAskedAgainEvery3500ms()
 
 void TestSysexManager::cancelStopsAskingUntilTheDeviceReconnects()
 {
-    device->firmware = firmwareNamed(QStringLiteral("26"));
-    device->plugIn();
-    startLink();
+    QVERIFY(connectOutOfDateDevice());
     QSignalSpy versions(link.get(), SIGNAL(signalFwVersion(QString)));
     QSignalSpy panels(link.get(), SIGNAL(signalOpenFwDialog()));
     QSignalSpy connections(link.get(), SIGNAL(signalConnected(bool)));
-    QTRY_COMPARE_WITH_TIMEOUT(panels.count(), 1, 2000);
 
     link->slotSendFwQuery();
     link->slotCancelFwUpdate();
     QVERIFY(link->updateCancelled);
     QVERIFY(!link->queryTimer->isActive());
-    QTRY_COMPARE(versions.count(), 2);
+    QTRY_COMPARE(versions.count(), 1);
     QCOMPARE(versions.last().first().toString(), QStringLiteral("26"));
-    QCOMPARE(panels.count(), 1);
+    QCOMPARE(panels.count(), 0);
 
     device->unplug();
-    QTRY_COMPARE(connections.count(), 2);
+    QTRY_COMPARE(connections.count(), 1);
     QCOMPARE(connections.last().first().toBool(), false);
     QVERIFY(!link->updateCancelled);
     device->plugIn();
-    QTRY_COMPARE_WITH_TIMEOUT(panels.count(), 2, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(panels.count(), 1, 2000);
     QVERIFY(link->queryTimer->isActive());
 }
 
 void TestSysexManager::updateRunsThroughDisconnectAndReconnect()
 {
     QVERIFY(installFirmwareFile());
-    device->firmware = firmwareNamed(QStringLiteral("26"));
-    device->plugIn();
-    startLink();
+    QVERIFY(connectOutOfDateDevice());
     QSignalSpy versions(link.get(), SIGNAL(signalFwVersion(QString)));
     QSignalSpy panels(link.get(), SIGNAL(signalOpenFwDialog()));
     QSignalSpy connections(link.get(), SIGNAL(signalConnected(bool)));
     QSignalSpy started(link.get(), SIGNAL(signalFwUpdateStarted()));
     QSignalSpy finished(link.get(), SIGNAL(signalFwUpdateFinished()));
-    QTRY_COMPARE_WITH_TIMEOUT(panels.count(), 1, 2000);
 
     // The user accepts; the window sets the flag and calls the update 2000 ms later.
     link->updateRequested = true;
@@ -300,7 +303,7 @@ void TestSysexManager::updateRunsThroughDisconnectAndReconnect()
     QCOMPARE(midi->sentMessages(devicePort).last(), TestBundle::readFile(firmwareFilePath()));
     QVERIFY(!device->pluggedIn());
 
-    QTRY_COMPARE(connections.count(), 2);
+    QTRY_COMPARE(connections.count(), 1);
     QCOMPARE(connections.last().first().toBool(), false);
     QVERIFY(link->fwUpdated);
     QVERIFY(!link->updateRequested);
@@ -309,7 +312,7 @@ void TestSysexManager::updateRunsThroughDisconnectAndReconnect()
     QCOMPARE(connections.last().first().toBool(), true);
     QCOMPARE(versions.last().first().toString(), QStringLiteral("28"));
     QVERIFY(link->firmwareOk);
-    QCOMPARE(panels.count(), 1);
+    QCOMPARE(panels.count(), 0);
     QCOMPARE(device->rejected, QStringList());
 
     // The completion panel's ok: nothing more goes out until the output list changes.
@@ -343,13 +346,10 @@ void TestSysexManager::unusableFirmwareFileSendsNothing()
     } else if (file == QLatin1String("directory")) {
         QVERIFY(QDir().mkpath(firmwareFilePath()));
     }
-    device->firmware = firmwareNamed(QStringLiteral("26"));
-    device->plugIn();
-    startLink();
+    QVERIFY(connectOutOfDateDevice());
     QSignalSpy versions(link.get(), SIGNAL(signalFwVersion(QString)));
     QSignalSpy started(link.get(), SIGNAL(signalFwUpdateStarted()));
     QSignalSpy timerStops(link.get(), SIGNAL(signalStopTimer()));
-    QTRY_COMPARE_WITH_TIMEOUT(versions.count(), 1, 2000);
     link->updateRequested = true;
     const int sent = midi->sentMessages(devicePort).size();
 
@@ -363,7 +363,7 @@ void TestSysexManager::unusableFirmwareFileSendsNothing()
     QCOMPARE(device->firmwareLoads, 0);
     // The reply link is still there.
     link->slotSendFwQuery();
-    QTRY_COMPARE(versions.count(), 2);
+    QTRY_COMPARE(versions.count(), 1);
 }
 
 void TestSysexManager::linksExistOnceAfterRepeatedOutputChanges()
