@@ -1,0 +1,78 @@
+#ifndef MIDIMANAGER_H
+#define MIDIMANAGER_H
+
+#include "midiinputport.h"
+#include "midiinputreceiver.h"
+#include "midioutputport.h"
+
+#include <QMap>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <optional>
+
+class MidiService;
+
+// The type name under which incoming messages cross threads: signals and slots that carry a
+// message are declared with it, so their normalised signatures read "MidiMessage".
+using MidiMessage = juce::MidiMessage;
+Q_DECLARE_METATYPE(juce::MidiMessage)
+
+// The program's one window onto the system's MIDI ports: lists them, opens and closes them by
+// name, sends to open outputs, polls the port lists every 500 ms and reports each change, and
+// hands every message that arrives on an open input on as a signal (from the MIDI thread).
+class MidiManager : public QObject, public MidiInputReceiver {
+    Q_OBJECT
+
+public:
+    explicit MidiManager(QObject* parent);
+
+    // The current port names; open ports whose names are gone are closed on the way.
+    QStringList getInputDevices();
+    QStringList getOutputDevices();
+
+    // Opens (or opens again) the port of that name; false when it is not listed or does not open.
+    bool openInputDevice(QString name);
+    bool openOutputDevice(QString name);
+    // False when no port of that name is open.
+    bool closeInputDevice(QString name);
+    bool closeOutputDevice(QString name);
+
+    // Sends len bytes unchanged as one message, then re-reads both port lists.
+    void outputSysEx(QString name, unsigned char* data, int len);
+    void outputCC(QString name, int channel, int controller, int value);
+    void outputNoteOn(QString name, int channel, int note, int velocity);
+    void outputNoteOff(QString name, int channel, int note, int velocity);
+    void outputProgramChange(QString name, int channel, int program);
+
+    void handleIncomingMidiMessage(MidiInputPort* source, const juce::MidiMessage& message) override;
+    void handlePartialSysexMessage(
+        MidiInputPort* source, const unsigned char* messageData, int numBytesSoFar, double timestamp) override;
+
+Q_SIGNALS:
+    void signal_MidiInputsChanged();
+    void signal_MidiOutputsChanged();
+    void signal_ReceiveMidiInput(QString sourceName, MidiMessage message);
+    void signalResendFirmware();
+
+private Q_SLOTS:
+    void slot_PollDevices();
+
+private:
+    MidiOutputPort* sendingPort(
+        const QString& name, const char* failure, const char* notFound, std::optional<int> size = std::nullopt) const;
+
+    MidiService* const service;
+    QTimer pollTimer;
+    QStringList inputNames;
+    QStringList outputNames;
+    juce::OwnedArray<MidiInputPort> openInputs;
+    QMap<QString, int> inputIndex;
+    juce::OwnedArray<MidiOutputPort> openOutputs;
+    QMap<QString, int> outputIndex;
+};
+
+#endif // MIDIMANAGER_H

@@ -1,0 +1,259 @@
+#include "sysexmanager.h"
+
+#include "bundlepaths.h"
+#include "sysexencoder.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QTimer>
+
+namespace {
+
+constexpr int queryRepeatMs = 3500;
+// The reply's bytes that identify the firmware, as SysEx data positions (after the F0).
+constexpr int windowStart = 67;
+constexpr int windowEnd = 78;
+
+struct KnownFirmware {
+    const char* window;
+    const char* version;
+};
+
+const KnownFirmware expectedFirmware = { "28 41 76 60 64 104 71 71 0 0 50 56 ", "28" };
+
+// Earlier firmware, in the order they are checked.
+const KnownFirmware outOfDateFirmware[] = {
+    { "21 43 61 47 90 8 71 71 0 0 65 49 ", "A1" },
+    { "23 43 16 14 110 72 71 71 0 0 65 50 ", "A2" },
+    { "24 43 60 50 48 8 71 71 0 0 50 52 ", "24" },
+    { "25 43 112 73 110 72 71 71 0 0 50 53 ", "25" },
+    { "26 41 76 51 25 8 71 71 0 0 50 54 ", "26" },
+    { "27 41 76 45 33 40 71 71 0 0 50 55 ", "27" },
+};
+
+const QString allZeroWindow = QStringLiteral("0 0 0 0 0 0 0 0 0 0 0 0 ");
+const QString unknownVersion = QStringLiteral("Unknown");
+
+QString replyWindow(const juce::MidiMessage& message)
+{
+    const juce::uint8* data = message.getSysExData();
+    const int end = std::min(message.getSysExDataSize(), windowEnd + 1);
+    QString window;
+    for (int position = windowStart; position < end; ++position) {
+        window += QStringLiteral("%1 ").arg(data[position]);
+    }
+    return window;
+}
+
+QString outOfDateVersion(const QString& window)
+{
+    for (const KnownFirmware& firmware : outOfDateFirmware) {
+        if (window == QLatin1String(firmware.window)) {
+            return QString::fromLatin1(firmware.version);
+        }
+    }
+    return unknownVersion;
+}
+
+// Whole, or empty when the file cannot be read.
+QByteArray readFirmwareFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QByteArray();
+    }
+    return file.readAll();
+}
+
+} // namespace
+
+SysexManager::SysexManager(QObject* parent)
+    : QObject(parent)
+    , firmwareQuery(reinterpret_cast<const char*>(fw_query_syx), fw_query_syx_length)
+{
+    setObjectName(QStringLiteral("SysexManager"));
+    midiManager = new MidiManager(nullptr);
+    queryTimer = new QTimer(this);
+    firmwarePath = bundleResourceFolder() + QStringLiteral("vantelo.syx");
+    portName = QStringLiteral("Vantelo Port 1");
+    slotSetUpMidiPorts();
+    connect(midiManager, SIGNAL(signal_MidiInputsChanged()), this, SLOT(slotMidiInputsChanged()));
+    connect(midiManager, SIGNAL(signal_MidiOutputsChanged()), this, SLOT(slotMidiOutputsChanged()));
+    makeLinks();
+}
+
+void SysexManager::makeLinks()
+{
+    const QMetaObject::Connection made = connect(midiManager, SIGNAL(signal_ReceiveMidiInput(QString, MidiMessage)),
+        this, SLOT(slotReceiveFwQuery(QString, MidiMessage)), Qt::UniqueConnection);
+    if (made) {
+        replyLink = made;
+    }
+    connect(queryTimer, SIGNAL(timeout()), this, SLOT(slotSendFwQuery()), Qt::UniqueConnection);
+}
+
+void SysexManager::dropLinks()
+{
+    disconnect(midiManager, SIGNAL(signal_ReceiveMidiInput(QString, MidiMessage)), this,
+        SLOT(slotReceiveFwQuery(QString, MidiMessage)));
+    disconnect(queryTimer, SIGNAL(timeout()), this, SLOT(slotSendFwQuery()));
+}
+
+void SysexManager::sendToDevice(QByteArray bytes)
+{
+    midiManager->outputSysEx(portName, reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+}
+
+void SysexManager::slotStartTimer(int ms)
+{
+    queryTimer->start(ms);
+}
+
+void SysexManager::slotStopTimer()
+{
+    queryTimer->stop();
+}
+
+void SysexManager::slotSetUpMidiPorts()
+{
+    qDebug() << "Vantelo Input Opened:" << midiManager->openInputDevice(portName);
+    connected = midiManager->openOutputDevice(portName);
+    qDebug() << "Vantelo Output Opened:" << connected;
+}
+
+void SysexManager::slotMidiOutputsChanged()
+{
+    qDebug() << "____New Output Devices:" << midiManager->getOutputDevices();
+    if (midiManager->getOutputDevices().isEmpty()) {
+        connected = false;
+        midiManager->closeOutputDevice(portName);
+    } else {
+        connected = midiManager->openOutputDevice(portName);
+    }
+    if (!connected) {
+        firmwareOk = false;
+        updateRequested = false;
+        updateCancelled = false;
+        makeLinks();
+    }
+    qDebug() << "connection" << connected;
+    Q_EMIT signalConnected(connected);
+}
+
+void SysexManager::slotMidiInputsChanged()
+{
+    qDebug() << "____New Input Devices:" << midiManager->getInputDevices();
+    if (midiManager->getInputDevices().isEmpty()) {
+        midiManager->closeInputDevice(portName);
+    } else {
+        midiManager->openInputDevice(portName);
+    }
+}
+
+void SysexManager::slotClosePorts()
+{
+    midiManager->closeInputDevice(portName);
+    midiManager->closeOutputDevice(portName);
+}
+
+void SysexManager::slotSendFwQuery()
+{
+    if (connected) {
+        sendToDevice(firmwareQuery);
+    }
+    slotQueryTimeout();
+}
+
+void SysexManager::slotQueryTimeout()
+{
+    if (!connected || firmwareOk) {
+        Q_EMIT signalStopTimer();
+    } else {
+        Q_EMIT signalStartTimer(queryRepeatMs);
+    }
+}
+
+void SysexManager::slotReceiveFwQuery(QString sourceName, const MidiMessage& message)
+{
+    // Queued before the link was dropped: the link's promise is that nothing more is checked.
+    if (!replyLink || sourceName != portName || !message.isSysEx()) {
+        return;
+    }
+    const QString window = replyWindow(message);
+    bool unreadable = window.isEmpty();
+    if (unreadable) {
+        qDebug() << "ERROR: an unidentified sysex message was received instead of the firmware query";
+    }
+    const QString expectedWindow = QString::fromLatin1(expectedFirmware.window);
+    if (window == expectedWindow) {
+        qDebug() << "firmware match";
+        Q_EMIT signalFwVersion(QString::fromLatin1(expectedFirmware.version));
+        firmwareOk = true;
+        dropLinks();
+        Q_EMIT signalStopTimer();
+        if (fwUpdated) {
+            Q_EMIT signalFwUpdateFinished();
+        }
+        return;
+    }
+    qDebug() << QStringLiteral("inquiry response: %1  check response: %2").arg(window, expectedWindow);
+    Q_EMIT signalFwVersion(outOfDateVersion(window));
+    unreadable = unreadable || window == allZeroWindow;
+    firmwareOk = false;
+    if (unreadable) {
+        if (connected) {
+            Q_EMIT signalStartTimer(queryRepeatMs);
+        } else {
+            Q_EMIT signalStopTimer();
+        }
+    } else if (!updateCancelled && !updateRequested) {
+        Q_EMIT signalOpenFwDialog();
+    }
+}
+
+void SysexManager::slotCancelFwUpdate()
+{
+    updateCancelled = true;
+    Q_EMIT signalStopTimer();
+}
+
+void SysexManager::slotUpdateFw()
+{
+    if (fwUpdated) {
+        qDebug() << "Something weird is happening: the fwUpdated variable is true and yet the slotUpdateFw was "
+                    "called again. So this is probably running on windows right now, isn't it?";
+    }
+    Q_EMIT signalFwUpdateStarted();
+    if (!QFile::exists(firmwarePath)) {
+        qDebug() << "firmware sysex file doesn't exist" << firmwarePath;
+        return;
+    }
+    // An unreadable or empty file is left alone like a missing one: nothing was sent, so the
+    // device must not be reported as updating.
+    const QByteArray firmware = readFirmwareFile(firmwarePath);
+    if (firmware.isEmpty()) {
+        qDebug() << "firmware sysex file can't be read or is empty" << firmwarePath;
+        return;
+    }
+    dropLinks();
+    Q_EMIT signalStopTimer();
+    qDebug() << "firmware should begin updating";
+    sendToDevice(firmware);
+    fwUpdated = true;
+}
+
+void SysexManager::slotResetVariables()
+{
+    Q_EMIT signalStopTimer();
+    connected = false;
+    firmwareOk = false;
+    updateRequested = false;
+    fwUpdated = false;
+    updateCancelled = false;
+}
+
+void SysexManager::slotSendSettingsOrPresetImage(char* presetOrSettingsImage, int length)
+{
+    qDebug() << "send presets.";
+    midiManager->outputSysEx(portName, reinterpret_cast<unsigned char*>(presetOrSettingsImage), length);
+}
