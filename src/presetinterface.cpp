@@ -96,6 +96,9 @@ void PresetInterface::slotCheckSaveState()
 
 void PresetInterface::slotSavePreset()
 {
+    if (ignoresCommandDuringImport("save")) {
+        return;
+    }
     if (!hasPreset(currentPresetIndex)) {
         return;
     }
@@ -107,6 +110,9 @@ void PresetInterface::slotSavePreset()
 
 void PresetInterface::slotSavePresetAs(QString presetName)
 {
+    if (ignoresCommandDuringImport("save as")) {
+        return;
+    }
     if (!hasPreset(currentPresetIndex)) {
         qDebug() << "Save as needs a current preset";
         return;
@@ -138,6 +144,9 @@ bool PresetInterface::appendPreset(const QVariantMap &preset)
 
 void PresetInterface::slotDeletePreset()
 {
+    if (ignoresCommandDuringImport("delete")) {
+        return;
+    }
     slotPopulatePresetLists();
     if (currentPresetIndex >= 0 && currentPresetIndex < savedPresetList.size()) {
         savedPresetList.removeAt(currentPresetIndex);
@@ -167,6 +176,9 @@ void PresetInterface::slotPopulatePresetLists()
 
 void PresetInterface::slotRevertPreset()
 {
+    if (ignoresCommandDuringImport("revert")) {
+        return;
+    }
     if (currentPresetIndex == -1) {
         return;
     }
@@ -218,12 +230,12 @@ QString PresetInterface::slotGetPresetStringFromInt(int i)
     return presetKey(i);
 }
 
-QString PresetInterface::strippedCopySuffix(const QString &name)
+QString PresetInterface::strippedNumberedSuffix(const QString &name, const QString &marker)
 {
-    if (!name.contains(QLatin1String(" copy"))) {
+    if (!name.contains(marker)) {
         return name;
     }
-    for (int width : {6, 7, 8}) {
+    for (int width = marker.size() + 1; width <= marker.size() + 3; ++width) {
         const int position = name.size() - width;
         if (position >= 0 && name.at(position) == QLatin1Char(' ')) {
             return name.left(position);
@@ -232,33 +244,49 @@ QString PresetInterface::strippedCopySuffix(const QString &name)
     return name;
 }
 
+QString PresetInterface::nextFreeNumberedName(const QString &stem, int number, const QStringList &takenNames)
+{
+    QString result;
+    do {
+        ++number;
+        result = stem + QString::number(number);
+    } while (takenNames.contains(result));
+    return result;
+}
+
+bool PresetInterface::ignoresCommandDuringImport(const char *command) const
+{
+    if (importRunning) {
+        qDebug() << "An import is running; ignored:" << command;
+    }
+    return importRunning;
+}
+
 QString PresetInterface::slotAppendSuffixToNewPresetName(QString proposedName)
 {
     if (proposedName == QLatin1String("[DEFAULT]")) {
         proposedName = QStringLiteral("default");
     }
+    const QString copyMarker = QStringLiteral(" copy");
     int count = 0;
     QStringList takenNames;
     for (int i = 0; i < slotGetNumPresetsInJson(); ++i) {
         const QString name = presetAt(jsonMasterMap, i).value(QStringLiteral("preset_name")).toString();
         takenNames.append(name);
         if (i == 0) {
-            proposedName = strippedCopySuffix(proposedName);
+            proposedName = strippedNumberedSuffix(proposedName, copyMarker);
         }
-        if (strippedCopySuffix(name) == proposedName) {
+        if (strippedNumberedSuffix(name, copyMarker) == proposedName) {
             ++count;
         }
     }
 
-    const QString copyStem = proposedName + QStringLiteral(" copy");
+    const QString copyStem = proposedName + copyMarker;
     QString result = count >= 1 ? copyStem + QString::number(count) : proposedName;
     if (takenNames.contains(result)) {
         // With no stripped match the proposal itself may still be a saved name: number on from 0.
-        int number = count >= 1 ? QString(result).remove(copyStem).toInt() : 0;
-        do {
-            ++number;
-            result = copyStem + QString::number(number);
-        } while (takenNames.contains(result));
+        const int number = count >= 1 ? QString(result).remove(copyStem).toInt() : 0;
+        result = nextFreeNumberedName(copyStem, number, takenNames);
     }
     return result;
 }

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <QWidget>
@@ -38,6 +39,22 @@ public:
     // Refused, with a log line, when the store already holds maxPresets presets.
     bool appendPreset(const QVariantMap &preset);
 
+    // Whether the index names a preset of the working master map (never a phantom entry).
+    bool hasPreset(int index);
+
+    // Set while a version 1.0 import runs: it processes events between presets, so the commands
+    // that change the store (save, save as, delete, revert, paste, clear, imports) are ignored
+    // until it ends. Returns true, with a log line, when the named command must be ignored.
+    bool importRunning = false;
+    bool ignoresCommandDuringImport(const char *command) const;
+
+    // The naming rules' shared parts. A name that contains the marker and has a blank one to
+    // three characters past the marker's length before its end loses everything from that blank
+    // on (" copy" and " V1.0 " suffixes with a one- to three-digit number).
+    static QString strippedNumberedSuffix(const QString &name, const QString &marker);
+    // The stem followed by the first number above `number` that no taken name carries.
+    static QString nextFreeNumberedName(const QString &stem, int number, const QStringList &takenNames);
+
 Q_SIGNALS:
     void signalRecallPreset(QVariantMap preset, QVariantMap jsonMasterMapCopy);
     void signalPresetMenu(int goToPresetNum);
@@ -70,9 +87,6 @@ protected:
 private:
     static QString presetKey(int index);
     static QVariantMap presetAt(const QVariantMap &masterMap, int index);
-    static QString strippedCopySuffix(const QString &name);
-    // Whether the index names a preset of the working master map (never a phantom entry).
-    bool hasPreset(int index);
 };
 
 #endif // PRESETINTERFACE_H

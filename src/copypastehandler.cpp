@@ -1,0 +1,129 @@
+#include "copypastehandler.h"
+
+#include "bundlepaths.h"
+#include "presetinterface.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QJsonDocument>
+#include <QStringList>
+
+namespace {
+
+const QString presetNameKey = QStringLiteral("preset_name");
+
+} // namespace
+
+CopyPasteHandler::CopyPasteHandler(PresetInterface *presetInterface, QObject *parent)
+    : QObject(parent)
+    , presetInterface(presetInterface)
+{
+}
+
+QVariantMap CopyPasteHandler::withDefaultKeys(QVariantMap preset, Logging logging)
+{
+    presetInterface->defaultPresetMap.clear();
+    presetInterface->slotConstructDefaultMap();
+    const QVariantMap &defaults = presetInterface->defaultPresetMap;
+
+    for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it) {
+        if (!preset.contains(it.key())) {
+            if (logging == Logging::Logged) {
+                qDebug() << "insert missing params from default preset" << it.key() << it.value();
+            }
+            preset.insert(it.key(), it.value());
+        }
+    }
+
+    QStringList extraKeys;
+    for (auto it = preset.constBegin(); it != preset.constEnd(); ++it) {
+        if (!defaults.contains(it.key())) {
+            extraKeys.append(it.key());
+        }
+    }
+    for (const QString &key : qAsConst(extraKeys)) {
+        if (logging == Logging::Logged) {
+            qDebug() << "remove extra params" << key;
+        }
+        preset.remove(key);
+    }
+    return preset;
+}
+
+bool CopyPasteHandler::hasCurrentPreset()
+{
+    if (!presetInterface->hasPreset(presetInterface->currentPresetIndex)) {
+        qDebug() << "No current preset";
+        return false;
+    }
+    return true;
+}
+
+QString CopyPasteHandler::currentPresetKey()
+{
+    return presetInterface->slotGetPresetStringFromInt(presetInterface->currentPresetIndex);
+}
+
+void CopyPasteHandler::replaceCurrentPreset(const QVariantMap &preset)
+{
+    presetInterface->jsonMasterMapCopy.insert(currentPresetKey(), preset);
+    presetInterface->slotRecallPreset(presetInterface->currentPresetIndex);
+    presetInterface->slotCheckSaveState();
+}
+
+void CopyPasteHandler::slotClearPreset()
+{
+    if (presetInterface->ignoresCommandDuringImport("clear") || !hasCurrentPreset()) {
+        return;
+    }
+    QFile blankFile(bundleResourceFolder() + QStringLiteral("presets/Blank.vantelopreset"));
+    if (!blankFile.exists()) {
+        qDebug() << "Blank JSON not found";
+        return;
+    }
+    // An unreadable blank file reads as an empty preset, which clears to the default preset.
+    blankFile.open(QIODevice::ReadOnly);
+    qDebug() << "Blank JSON Found";
+    const QVariantMap blank = QJsonDocument::fromJson(blankFile.readAll()).toVariant().toMap();
+    blankFile.close();
+
+    QVariantMap cleared = withDefaultKeys(blank, Logging::Logged);
+    const QVariantMap current = presetInterface->jsonMasterMapCopy.value(currentPresetKey()).toMap();
+    cleared.insert(presetNameKey, current.value(presetNameKey).toString());
+    replaceCurrentPreset(cleared);
+}
+
+void CopyPasteHandler::slotCopyPreset()
+{
+    if (!hasCurrentPreset()) {
+        return;
+    }
+    copiedPresetMap = presetInterface->jsonMasterMapCopy.value(currentPresetKey()).toMap();
+    Q_EMIT signalUpdatePasteAvailability();
+}
+
+void CopyPasteHandler::slotPasteNewPreset()
+{
+    if (presetInterface->ignoresCommandDuringImport("paste to new")) {
+        return;
+    }
+    copiedPresetMap = withDefaultKeys(copiedPresetMap, Logging::Quiet);
+    copiedPresetMap.insert(presetNameKey,
+        presetInterface->slotAppendSuffixToNewPresetName(copiedPresetMap.value(presetNameKey).toString()));
+    const int newIndex = presetInterface->slotGetNumPresetsInJson();
+    if (!presetInterface->appendPreset(copiedPresetMap)) {
+        return;
+    }
+    presetInterface->slotWriteJSON(presetInterface->jsonMasterMap);
+    Q_EMIT signalAddOrRemovePreset();
+    Q_EMIT signalPresetMenu(newIndex);
+}
+
+void CopyPasteHandler::slotPastePreset()
+{
+    if (presetInterface->ignoresCommandDuringImport("paste") || !hasCurrentPreset()) {
+        return;
+    }
+    copiedPresetMap = withDefaultKeys(copiedPresetMap, Logging::Quiet);
+    replaceCurrentPreset(copiedPresetMap);
+}

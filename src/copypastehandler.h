@@ -1,0 +1,46 @@
+#ifndef COPYPASTEHANDLER_H
+#define COPYPASTEHANDLER_H
+
+#include <QObject>
+#include <QVariantMap>
+
+class PresetInterface;
+
+// The Edit menu's preset commands: clear to the blank preset, copy, paste over the current
+// preset and paste to a new preset. The clipboard is this object's own, not the system's.
+class CopyPasteHandler : public QObject
+{
+    Q_OBJECT
+
+public:
+    CopyPasteHandler(PresetInterface *presetInterface, QObject *parent = nullptr);
+
+    PresetInterface *presetInterface;
+    // The copied preset; the main window enables the paste items once it is not empty.
+    QVariantMap copiedPresetMap;
+
+Q_SIGNALS:
+    void signalUpdatePasteAvailability();
+    void signalAddOrRemovePreset();
+    void signalPresetMenu(int numPresets);
+
+public Q_SLOTS:
+    void slotClearPreset();
+    void slotCopyPreset();
+    void slotPasteNewPreset();
+    void slotPastePreset();
+
+private:
+    enum class Logging { Quiet, Logged };
+
+    // The preset brought to the default preset's keys: missing ones inserted with the default
+    // values, extra ones removed; the values it has are kept as they are.
+    QVariantMap withDefaultKeys(QVariantMap preset, Logging logging);
+    // Whether the current index names a preset; copy, paste and clear need one.
+    bool hasCurrentPreset();
+    QString currentPresetKey();
+    // Puts the preset in place of the current one's working copy, then recalls and checks it.
+    void replaceCurrentPreset(const QVariantMap &preset);
+};
+
+#endif // COPYPASTEHANDLER_H

@@ -1,0 +1,528 @@
+#include "importexporthandler.h"
+
+#include "filechooser.h"
+#include "jsonstorefile.h"
+#include "presetinterface.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QScopedValueRollback>
+#include <QStringList>
+
+#include <optional>
+
+namespace {
+
+const QString presetNameKey = QStringLiteral("preset_name");
+const QString presetFileExtension = QStringLiteral(".vantelopreset");
+const QString oldNameMarker = QStringLiteral(" V1.0 ");
+
+// Reads a file that holds one JSON object; logs and returns false for anything else.
+bool readJsonObject(const QString &path, QVariantMap *object)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug() << "Cannot read" << path << file.errorString();
+        return false;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qDebug() << "Not a JSON file:" << path << error.errorString();
+        return false;
+    }
+    if (!document.isObject()) {
+        qDebug() << "No JSON object in" << path;
+        return false;
+    }
+    *object = document.object().toVariantMap();
+    return true;
+}
+
+// The entries of a version 1.0 collection that hold a preset, in the order of their member
+// names: objects three levels below the top whose "data" member is an object. Whatever is not
+// an object on the way holds nothing.
+QList<QVariantMap> oldPresetEntries(const QVariantMap &collection)
+{
+    QList<QVariantMap> entries;
+    for (const QVariant &level1 : collection) {
+        for (const QVariant &level2 : level1.toMap()) {
+            for (const QVariant &level3 : level2.toMap()) {
+                const QVariantMap entry = level3.toMap();
+                if (entry.value(QStringLiteral("data")).userType() == QMetaType::QVariantMap) {
+                    entries.append(entry);
+                }
+            }
+        }
+    }
+    return entries;
+}
+
+// --- Reading a version 1.0 preset ---------------------------------------------------------
+// A converted value; none means the key keeps its default.
+using Value = std::optional<QVariant>;
+
+bool isSection(const QVariantMap &parent, const QString &name)
+{
+    return parent.value(name).userType() == QMetaType::QVariantMap;
+}
+
+QVariantMap section(const QVariantMap &parent, const QString &name)
+{
+    return parent.value(name).toMap();
+}
+
+// A version 1.0 leaf is an array whose first element is the value. A missing leaf, one that is
+// no array, an empty array or a null element gives no value: the key keeps its default rather
+// than a null that would reach the device as 0.
+Value leaf(const QVariantMap &section, const QString &name)
+{
+    const QVariant array = section.value(name);
+    if (array.userType() != QMetaType::QVariantList) {
+        return std::nullopt;
+    }
+    const QVariant first = array.toList().value(0);
+    if (!first.isValid() || first.userType() == QMetaType::Nullptr) {
+        return std::nullopt;
+    }
+    return first;
+}
+
+// A name the table lacks gives the empty value (null in the store file).
+Value translated(const QHash<QString, QString> &table, const Value &name)
+{
+    if (!name) {
+        return std::nullopt;
+    }
+    const auto found = table.constFind(name->toString());
+    return found == table.constEnd() ? QVariant() : QVariant(*found);
+}
+
+const QHash<QString, QString> &sourceNames()
+{
+    static const QHash<QString, QString> table = {
+        {QStringLiteral("Off"), QStringLiteral("Off")},
+        {QStringLiteral("+Velocity"), QStringLiteral("Velocity")},
+        {QStringLiteral("-Velocity"), QStringLiteral("Velocity (Inverted)")},
+        {QStringLiteral("+Pressure"), QStringLiteral("Pressure")},
+        {QStringLiteral("-Pressure"), QStringLiteral("Pressure (Inverted)")},
+        {QStringLiteral("+Tilt"), QStringLiteral("Tilt")},
+        {QStringLiteral("-Tilt"), QStringLiteral("Tilt (Inverted)")},
+        {QStringLiteral("+KeyNum"), QStringLiteral("KeyNum")},
+        {QStringLiteral("-KeyNum"), QStringLiteral("KeyNum (Inverted)")},
+        {QStringLiteral("+Pedal"), QStringLiteral("Pedal")},
+        {QStringLiteral("-Pedal"), QStringLiteral("Pedal (Inverted)")},
+    };
+    return table;
+}
+
+const QHash<QString, QString> &tableNames()
+{
+    static const QHash<QString, QString> table = {
+        {QStringLiteral("1 Lin"), QStringLiteral("Linear")},
+        {QStringLiteral("2 Sin"), QStringLiteral("Sine")},
+        {QStringLiteral("3 Cos"), QStringLiteral("Cosine")},
+        {QStringLiteral("4 Exponential"), QStringLiteral("Exponential")},
+        {QStringLiteral("5 Logarithmic"), QStringLiteral("Logarithmic")},
+        {QStringLiteral("6 DeadZone"), QStringLiteral("DeadZone")},
+    };
+    return table;
+}
+
+// "Enable_Program_Change" switches program changes off with a JSON false or 0.
+bool switchedOff(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::Bool:
+        return !value.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return value.toDouble() == 0;
+    default:
+        return false;
+    }
+}
+
+bool isActiveModline(const QVariantMap &modline)
+{
+    for (const QString &source : {QStringLiteral("Source_A"), QStringLiteral("Source_B")}) {
+        const Value name = leaf(modline, source);
+        if (name && name->toString() != QLatin1String("Off")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A version 1.0 preset as the conversion reads it, with its modlines in the order of the six
+// modline slots: Velocity, Bend, the first two active CC-type modlines, AftTch, PlyAftTch;
+// slots left over hold "NULL".
+class OldPreset
+{
+public:
+    explicit OldPreset(const QVariantMap &data)
+        : data(data)
+        , destinations(section(data, QStringLiteral("Destinations::")))
+    {
+        modlineOrder = QStringList {QStringLiteral("Velocity_Modline::"), QStringLiteral("Bend_Modline::")};
+        const QStringList ccTypeModlines = {QStringLiteral("CC1_Modline::"), QStringLiteral("CC2_Modline::"),
+            QStringLiteral("Volume_Modline::"), QStringLiteral("Pan_Modline::"), QStringLiteral("XFade_Modline::")};
+        int activeCcModlines = 0;
+        for (const QString &name : ccTypeModlines) {
+            if (activeCcModlines < 2 && isSection(destinations, name) && isActiveModline(section(destinations, name))) {
+                modlineOrder.append(name);
+                ++activeCcModlines;
+            }
+        }
+        modlineOrder << QStringLiteral("AftTch_Modline::") << QStringLiteral("PlyAftTch_Modline::");
+        while (modlineOrder.size() < 6) {
+            modlineOrder.append(QStringLiteral("NULL"));
+        }
+    }
+
+    // The value for one preset key, by the first rule whose key test it passes.
+    Value valueFor(const QString &key) const
+    {
+        if (key.contains(QLatin1String("preset_displayname"))) {
+            return leaf(
+                section(data, QStringLiteral("Alphanum_Display::")), QStringLiteral("Display_Slot_%1").arg(key.at(19)));
+        }
+        if (key.contains(QLatin1String("settings_key_safety_mode"))) {
+            const Value footMode = leaf(data, QStringLiteral("Foot_Mode"));
+            if (!footMode) {
+                return std::nullopt;
+            }
+            return footMode->toString() == QLatin1String("Single Key") ? QStringLiteral("SingleKey")
+                                                                       : QStringLiteral("MultiKey");
+        }
+        if (key.contains(QLatin1String("settings_note_mode"))) {
+            return leaf(data, QStringLiteral("Note_Mode"));
+        }
+        if (key.contains(QLatin1String("key")) && key.contains(QLatin1String("_note"))) {
+            return leaf(section(data, QStringLiteral("Key_%1::").arg(key.midRef(3, 2).toInt())),
+                QStringLiteral("Note_%1").arg(key.at(10)));
+        }
+        if (key.contains(QLatin1String("voice_"))) {
+            return voiceValue(key);
+        }
+        if (key.contains(QLatin1String("modline"))) {
+            return modlineValue(key);
+        }
+        return std::nullopt;
+    }
+
+private:
+    Value voiceValue(const QString &key) const
+    {
+        const QVariantMap voice = section(data, QStringLiteral("Voice_Settings_%1::").arg(key.at(6).toUpper()));
+        if (key.endsWith(QLatin1String("_programchange"))) {
+            const Value enabled = leaf(voice, QStringLiteral("Enable_Program_Change"));
+            if (enabled && switchedOff(*enabled)) {
+                return -1;
+            }
+            return leaf(voice, QStringLiteral("Program_Change"));
+        }
+        static const QList<QPair<QString, QString>> leaves = {
+            {QStringLiteral("_bank"), QStringLiteral("Bank")},
+            {QStringLiteral("_bend_range"), QStringLiteral("Bend_Range")},
+            {QStringLiteral("_channel"), QStringLiteral("Channel")},
+            {QStringLiteral("_transpose"), QStringLiteral("Transpose")},
+        };
+        return leafByEnding(voice, key, leaves);
+    }
+
+    Value modlineValue(const QString &key) const
+    {
+        const QString name = modlineOrder.value(key.at(7).digitValue() - 1);
+        // An unused slot, or a modline the preset does not hold, keeps every default.
+        if (!name.contains(QLatin1String("Modline")) || !isSection(destinations, name)) {
+            return std::nullopt;
+        }
+        const QVariantMap modline = section(destinations, name);
+        const bool isDestination = key.endsWith(QLatin1String("_destination"));
+        if (!isActiveModline(modline)) {
+            return isDestination ? Value(QStringLiteral("Off")) : std::nullopt;
+        }
+        const QString kind = QString(name).remove(QStringLiteral("_Modline::"));
+        if (isDestination) {
+            return destinationOf(kind);
+        }
+        if (key.endsWith(QLatin1String("_cc_number"))) {
+            return ccNumberOf(kind);
+        }
+        if (key.endsWith(QLatin1String("_source_a"))) {
+            return translated(sourceNames(), leaf(modline, QStringLiteral("Source_A")));
+        }
+        if (key.endsWith(QLatin1String("_source_b"))) {
+            return translated(sourceNames(), leaf(modline, QStringLiteral("Source_B")));
+        }
+        if (key.endsWith(QLatin1String("_table"))) {
+            return translated(tableNames(), leaf(modline, QStringLiteral("Table")));
+        }
+        static const QList<QPair<QString, QString>> leaves = {
+            {QStringLiteral("_gain"), QStringLiteral("Gain")},
+            {QStringLiteral("_offset"), QStringLiteral("Offset")},
+            {QStringLiteral("_min"), QStringLiteral("Min")},
+            {QStringLiteral("_max"), QStringLiteral("Max")},
+        };
+        return leafByEnding(modline, key, leaves);
+    }
+
+    static Value destinationOf(const QString &kind)
+    {
+        if (kind == QLatin1String("AftTch")) {
+            return QStringLiteral("Channel Pressure");
+        }
+        for (const char *ccType : {"CC", "Volume", "Pan", "XFade"}) {
+            if (kind.contains(QLatin1String(ccType))) {
+                return QStringLiteral("CC");
+            }
+        }
+        if (kind == QLatin1String("PlyAftTch")) {
+            return QStringLiteral("Poly Aftertouch");
+        }
+        if (kind == QLatin1String("Velocity")) {
+            return QStringLiteral("Note");
+        }
+        return kind;
+    }
+
+    Value ccNumberOf(const QString &kind) const
+    {
+        if (kind == QLatin1String("CC1")) {
+            return leaf(destinations, QStringLiteral("CtlNum1"));
+        }
+        if (kind == QLatin1String("CC2")) {
+            return leaf(destinations, QStringLiteral("CtlNum2"));
+        }
+        // XFade goes out on the volume controller, like Volume.
+        static const QHash<QString, int> fixedNumbers
+            = {{QStringLiteral("Volume"), 7}, {QStringLiteral("Pan"), 10}, {QStringLiteral("XFade"), 7}};
+        const auto found = fixedNumbers.constFind(kind);
+        return found == fixedNumbers.constEnd() ? std::nullopt : Value(*found);
+    }
+
+    static Value leafByEnding(
+        const QVariantMap &section, const QString &key, const QList<QPair<QString, QString>> &leaves)
+    {
+        for (const auto &ending : leaves) {
+            if (key.endsWith(ending.first)) {
+                return leaf(section, ending.second);
+            }
+        }
+        return std::nullopt;
+    }
+
+    QVariantMap data;
+    QVariantMap destinations;
+    QStringList modlineOrder;
+};
+
+// A value that is the text "NULL" stands for no value.
+bool isNullText(const QVariant &value)
+{
+    return value.userType() == QMetaType::QString && value.toString() == QLatin1String("NULL");
+}
+
+} // namespace
+
+ImportExportHandler::ImportExportHandler(PresetInterface *presetInterface, QWidget *parent)
+    : QWidget(parent)
+    , presetInterface(presetInterface)
+    , fileChooser(std::make_unique<FileChooser>())
+{
+}
+
+ImportExportHandler::~ImportExportHandler() = default;
+
+void ImportExportHandler::setFileChooser(std::unique_ptr<FileChooser> chooser)
+{
+    fileChooser = std::move(chooser);
+}
+
+void ImportExportHandler::rebuildDefaultPreset()
+{
+    presetInterface->defaultPresetMap.clear();
+    presetInterface->slotConstructDefaultMap();
+}
+
+void ImportExportHandler::slotExportPreset()
+{
+    const int current = presetInterface->currentPresetIndex;
+    if (!presetInterface->hasPreset(current)) {
+        qDebug() << "No current preset to export";
+        return;
+    }
+    QVariantMap preset
+        = presetInterface->jsonMasterMapCopy.value(presetInterface->slotGetPresetStringFromInt(current)).toMap();
+    const QString path = fileChooser->fileToSave(this, tr("Save Preset"),
+        QStringLiteral("./%1").arg(preset.value(presetNameKey).toString()),
+        tr("Vantelo Editor Preset Files (*.vantelopreset)"));
+    const QString fileName = QFileInfo(path).fileName().remove(presetFileExtension);
+    qDebug().noquote() << QStringLiteral("filename: %1").arg(fileName);
+    if (path.isEmpty()) {
+        return;
+    }
+    preset.insert(presetNameKey, fileName);
+    if (!JsonStoreFile::write(path, preset)) {
+        qDebug() << "Preset file could not be written:" << path;
+    }
+}
+
+void ImportExportHandler::slotImportPreset()
+{
+    if (presetInterface->ignoresCommandDuringImport("import preset")) {
+        return;
+    }
+    const QString path = fileChooser->existingFileToOpen(
+        this, tr("Import Preset"), QStringLiteral("./"), tr("Vantelo Editor Preset Files (*.vantelopreset)"));
+    if (path.isEmpty()) {
+        qDebug() << "nothing selected";
+        return;
+    }
+    QVariantMap preset;
+    if (!readJsonObject(path, &preset)) {
+        return;
+    }
+    preset = slotNormalizePresetMap(preset);
+    const QVariantMap &defaults = presetInterface->defaultPresetMap;
+    for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it) {
+        if (!preset.contains(it.key())) {
+            preset.insert(it.key(), it.value());
+        }
+    }
+    preset.insert(
+        presetNameKey, presetInterface->slotAppendSuffixToNewPresetName(preset.value(presetNameKey).toString()));
+
+    const int newIndex = presetInterface->slotGetNumPresetsInJson();
+    if (!presetInterface->appendPreset(preset)) {
+        return;
+    }
+    presetInterface->slotWriteJSON(presetInterface->jsonMasterMap);
+    Q_EMIT signalAddOrRemovePreset();
+    Q_EMIT signalPresetMenu(newIndex);
+}
+
+void ImportExportHandler::slotImportOldPreset()
+{
+    if (presetInterface->ignoresCommandDuringImport("import all presets from V1.0")) {
+        return;
+    }
+    importingPresetName.clear();
+    const QString path
+        = fileChooser->anyFileToOpen(presetInterface, tr("Navigate to your Vantelo.json file from Vantelo Editor V1.0"),
+            QStringLiteral("./"), tr("Vantelo Editor version 1.0 Preset File (*.json)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    if (!QFileInfo::exists(path)) {
+        Q_EMIT signalPathNotFound();
+        return;
+    }
+    Q_EMIT signalPathFound();
+    const QScopedValueRollback<bool> running(presetInterface->importRunning, true);
+
+    QVariantMap collection;
+    readJsonObject(path, &collection);
+    int presetToShow = 1;
+    for (const QVariantMap &entry : oldPresetEntries(collection)) {
+        if (!importOldEntry(entry)) {
+            break;
+        }
+        presetInterface->slotWriteJSON(presetInterface->jsonMasterMap);
+        Q_EMIT signalAddOrRemovePreset();
+        presetToShow = presetInterface->slotGetNumPresetsInJson() - 1;
+    }
+    Q_EMIT signalPresetMenu(presetToShow);
+    Q_EMIT signalImportingComplete();
+}
+
+bool ImportExportHandler::importOldEntry(const QVariantMap &entry)
+{
+    oldPresetMap = entry.value(QStringLiteral("data")).toMap();
+    importingPresetName = entry.value(QStringLiteral("name")).toList().value(0).toString();
+    convertedPresetMap = slotConvertPreset();
+    // An entry without a usable name is named like a preset made from nothing.
+    const QString oldName = importingPresetName.trimmed().isEmpty() ? convertedPresetMap.value(presetNameKey).toString()
+                                                                    : importingPresetName;
+    convertedPresetMap.insert(presetNameKey, oldPresetName(oldName));
+    return presetInterface->appendPreset(convertedPresetMap);
+}
+
+QString ImportExportHandler::oldPresetName(const QString &oldName)
+{
+    QString baseName = oldName;
+    int count = 0;
+    QStringList takenNames;
+    const int numPresets = presetInterface->slotGetNumPresetsInJson();
+    for (int i = 0; i < numPresets; ++i) {
+        const QString savedName = presetInterface->jsonMasterMap.value(presetInterface->slotGetPresetStringFromInt(i))
+                                      .toMap()
+                                      .value(presetNameKey)
+                                      .toString();
+        takenNames.append(savedName);
+        baseName = PresetInterface::strippedNumberedSuffix(baseName, oldNameMarker);
+        if (PresetInterface::strippedNumberedSuffix(savedName, oldNameMarker) == baseName) {
+            ++count;
+        }
+    }
+    const QString stem = baseName + oldNameMarker;
+    const QString name = count == 0 ? oldName : stem + QString::number(count);
+    if (!takenNames.contains(name)) {
+        return name;
+    }
+    // A taken name counts on from its own number (or from 0), so the result is always free.
+    const int number = name.contains(stem) ? QString(name).remove(stem).toInt() : 0;
+    return PresetInterface::nextFreeNumberedName(stem, number, takenNames);
+}
+
+void ImportExportHandler::emitImportProgress()
+{
+    QCoreApplication::processEvents();
+    // The name is shown in a rich-text label: escaped, so it shows as typed.
+    const QString message = importingPresetName.isEmpty()
+        ? QStringLiteral("<center>Importing Presets Please Wait...</center>")
+        : QStringLiteral("<center>Importing Preset '%1' Please Wait...</center>")
+              .arg(importingPresetName.toHtmlEscaped());
+    Q_EMIT signalImportingPresetNum(message);
+    QCoreApplication::processEvents();
+}
+
+QVariantMap ImportExportHandler::slotConvertPreset()
+{
+    emitImportProgress();
+    rebuildDefaultPreset();
+    const OldPreset oldPreset(oldPresetMap);
+    QVariantMap converted = presetInterface->defaultPresetMap;
+    for (auto it = presetInterface->defaultPresetMap.constBegin(); it != presetInterface->defaultPresetMap.constEnd();
+         ++it) {
+        const Value value = oldPreset.valueFor(it.key());
+        if (value && !isNullText(*value)) {
+            converted.insert(it.key(), *value);
+        }
+    }
+    presetInterface->defaultPresetMap.clear();
+    return slotNormalizePresetMap(converted);
+}
+
+QVariantMap ImportExportHandler::slotNormalizePresetMap(QVariantMap normalizeThis)
+{
+    rebuildDefaultPreset();
+    QStringList extraKeys;
+    for (auto it = normalizeThis.constBegin(); it != normalizeThis.constEnd(); ++it) {
+        if (!presetInterface->defaultPresetMap.contains(it.key())) {
+            extraKeys.append(it.key());
+        }
+    }
+    for (const QString &key : qAsConst(extraKeys)) {
+        normalizeThis.remove(key);
+    }
+    return normalizeThis;
+}

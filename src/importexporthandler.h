@@ -1,0 +1,58 @@
+#ifndef IMPORTEXPORTHANDLER_H
+#define IMPORTEXPORTHANDLER_H
+
+#include <QString>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <memory>
+
+class FileChooser;
+class PresetInterface;
+
+// The File menu's preset file commands: export the current preset to a single preset file,
+// import such a file as a new preset, and import a whole version 1.0 preset collection.
+// It draws nothing; it is the parent of the single-file dialogs.
+class ImportExportHandler : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ImportExportHandler(PresetInterface *presetInterface, QWidget *parent = nullptr);
+    ~ImportExportHandler() override;
+
+    PresetInterface *presetInterface;
+    QString importingPresetName;
+    QVariantMap oldPresetMap;
+    QVariantMap convertedPresetMap;
+
+    // Replaces the file dialogs (tests answer with paths of their own).
+    void setFileChooser(std::unique_ptr<FileChooser> chooser);
+
+Q_SIGNALS:
+    void signalAddOrRemovePreset();
+    void signalPresetMenu(int numPresets);
+    void signalImportingPresetNum(QString updatingMessage);
+    void signalImportingComplete();
+    void signalPathNotFound();
+    void signalPathFound();
+
+public Q_SLOTS:
+    void slotImportPreset();
+    void slotExportPreset();
+    void slotImportOldPreset();
+    QVariantMap slotConvertPreset();
+    QVariantMap slotNormalizePresetMap(QVariantMap normalizeThis);
+
+private:
+    void rebuildDefaultPreset();
+    // Adds one version 1.0 collection entry as a new preset; false when the store refused it.
+    bool importOldEntry(const QVariantMap &entry);
+    // The name a version 1.0 preset gets: its own, or numbered " V1.0 n" past the saved names.
+    QString oldPresetName(const QString &oldName);
+    void emitImportProgress();
+
+    std::unique_ptr<FileChooser> fileChooser;
+};
+
+#endif // IMPORTEXPORTHANDLER_H

@@ -1,0 +1,89 @@
+#include "presetstorekit.h"
+
+#include "presetinterface.h"
+#include "testbundle.h"
+
+#include <QJsonDocument>
+
+namespace PresetStoreKit {
+
+QVariantMap defaultPreset(const QString &name)
+{
+    PresetInterface reference;
+    QVariantMap preset = reference.defaultPresetMap;
+    preset.insert(QStringLiteral("preset_name"), name);
+    return preset;
+}
+
+void fill(PresetInterface &store, const QStringList &names)
+{
+    store.jsonPath = TestBundle::presetsPath(QStringLiteral("Vantelo.json"));
+    store.jsonMasterMap.clear();
+    for (int i = 0; i < names.size(); ++i) {
+        store.jsonMasterMap.insert(presetKey(i), defaultPreset(names.at(i)));
+    }
+    store.jsonMasterMapCopy = store.jsonMasterMap;
+    store.slotWriteJSON(store.jsonMasterMap);
+    store.currentPresetIndex = names.isEmpty() ? -1 : 0;
+}
+
+QString presetKey(int index)
+{
+    return PresetInterface().slotGetPresetStringFromInt(index);
+}
+
+QStringList savedNames(const PresetInterface &store)
+{
+    QStringList names;
+    for (const QVariant &preset : store.jsonMasterMap) {
+        names.append(preset.toMap().value(QStringLiteral("preset_name")).toString());
+    }
+    return names;
+}
+
+QVariantMap storeFile(const PresetInterface &store)
+{
+    return QJsonDocument::fromJson(TestBundle::readFile(store.jsonPath)).toVariant().toMap();
+}
+
+} // namespace PresetStoreKit
+
+namespace {
+
+LogCapture *activeCapture = nullptr;
+QtMessageHandler previousHandler = nullptr;
+
+void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (activeCapture) {
+        activeCapture->messages.append(message);
+    }
+    if (previousHandler) {
+        previousHandler(type, context, message);
+    }
+}
+
+} // namespace
+
+LogCapture::LogCapture()
+{
+    activeCapture = this;
+    previousHandler = qInstallMessageHandler(captureMessage);
+}
+
+LogCapture::~LogCapture()
+{
+    qInstallMessageHandler(previousHandler);
+    activeCapture = nullptr;
+}
+
+QStringList LogCapture::startingWith(const QString &prefix) const
+{
+    QStringList found;
+    for (const QString &message : messages) {
+        if (message.startsWith(prefix)) {
+            found.append(message);
+        }
+    }
+    return found;
+}

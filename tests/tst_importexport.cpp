@@ -1,0 +1,489 @@
+// Single preset files: export of the current preset, import as a new preset, and the file
+// dialogs behind them.
+#include "filechooser.h"
+#include "importexporthandler.h"
+#include "presetinterface.h"
+#include "presetstorekit.h"
+#include "scriptedfilechooser.h"
+#include "testbundle.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+using PresetStoreKit::presetKey;
+using Kind = ScriptedFileChooser::Kind;
+
+namespace {
+
+const QString presetFilter = QStringLiteral("Vantelo Editor Preset Files (*.vantelopreset)");
+
+QByteArray indentedJson(const QVariantMap &map)
+{
+    return QJsonDocument::fromVariant(map).toJson(QJsonDocument::Indented);
+}
+
+// A JSON object of about `size` bytes: a few preset keys and a mass of keys no preset has.
+QByteArray hugePresetObject(int size)
+{
+    QVariantMap object {{"preset_name", "Huge"}, {"key01_note1", 33}, {"voice_a_channel", 9}};
+    const QString filler(1000, QLatin1Char('x'));
+    for (int i = 0; i * 1000 < size; ++i) {
+        object.insert(QStringLiteral("unknown_%1").arg(i), filler);
+    }
+    return indentedJson(object);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ScriptedFileChooser::Kind)
+
+class TestImportExport : public QObject
+{
+    Q_OBJECT
+
+private:
+    // The handler with its dialogs answered by the given paths.
+    ScriptedFileChooser *script(ImportExportHandler &handler, const QStringList &answers)
+    {
+        auto chooser = std::make_unique<ScriptedFileChooser>(answers);
+        ScriptedFileChooser *scripted = chooser.get();
+        handler.setFileChooser(std::move(chooser));
+        return scripted;
+    }
+
+    QStringList recordSignals(ImportExportHandler &handler)
+    {
+        events.clear();
+        connect(&handler, &ImportExportHandler::signalAddOrRemovePreset, this, [this] { events << "add/remove"; });
+        connect(&handler, &ImportExportHandler::signalPresetMenu, this,
+            [this](int index) { events << QStringLiteral("menu %1").arg(index); });
+        return events;
+    }
+
+    QString filePath(const QString &name)
+    {
+        return dir->filePath(name);
+    }
+
+    // Answers the next modal file dialog as a user would, once it is open.
+    void answerNextDialog(const std::function<void(QFileDialog *)> &answer)
+    {
+        auto *poll = new QTimer(this);
+        poll->setInterval(10);
+        connect(poll, &QTimer::timeout, this, [poll, answer] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) {
+                return;
+            }
+            poll->stop();
+            poll->deleteLater();
+            answer(dialog);
+        });
+        poll->start();
+    }
+
+    QStringList events;
+    std::unique_ptr<QTemporaryDir> dir;
+
+private Q_SLOTS:
+    void init()
+    {
+        TestBundle::reset();
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+    }
+
+    void exportWritesTheEditedPresetUnderTheFileName_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("presetName");
+        QTest::newRow("with extension") << "Solo.vantelopreset"
+                                        << "Solo";
+        QTest::newRow("extension twice") << "a.vantelopreset.vantelopreset"
+                                         << "a";
+        QTest::newRow("no extension") << "Solo"
+                                      << "Solo";
+        QTest::newRow("extension in other case") << "Solo.VANTELOPRESET"
+                                                 << "Solo.VANTELOPRESET";
+    }
+
+    void exportWritesTheEditedPresetUnderTheFileName()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, presetName);
+        PresetInterface store;
+        PresetStoreKit::fill(store, {"Pad", "Lead"});
+        store.slotRecallPreset(1);
+        store.slotStoreValue("key04_note2", 75, -1);
+        const QVariantMap storeBefore = store.jsonMasterMapCopy;
+        ImportExportHandler handler(&store);
+        ScriptedFileChooser *chooser = script(handler, {filePath(fileName)});
+        QSignalSpy added(&handler, &ImportExportHandler::signalAddOrRemovePreset);
+        QTest::ignoreMessage(QtDebugMsg, qPrintable("filename: " + presetName));
+
+        handler.slotExportPreset();
+
+        QCOMPARE(chooser->requests.size(), 1);
+        const ScriptedFileChooser::Request request = chooser->requests.first();
+        QCOMPARE(request.kind, Kind::FileToSave);
+        QCOMPARE(request.parent.data(), &handler);
+        QCOMPARE(request.caption, QString("Save Preset"));
+        QCOMPARE(request.startPath, QString("./Lead"));
+        QCOMPARE(request.filter, presetFilter);
+
+        QVariantMap expected = storeBefore.value(presetKey(1)).toMap();
+        expected.insert("preset_name", presetName);
+        QCOMPARE(TestBundle::readFile(filePath(fileName)), indentedJson(expected));
+        QCOMPARE(store.jsonMasterMapCopy, storeBefore);
+        QCOMPARE(added.size(), 0);
+    }
+
+    void exportReplacesAnExistingFileWhole()
+    {
+        PresetInterface store;
+        PresetStoreKit::fill(store, {"Lead"});
+        TestBundle::writeFile(filePath("Lead.vantelopreset"), QByteArray(100000, 'z'));
+        ImportExportHandler handler(&store);
+        script(handler, {filePath("Lead.vantelopreset")});
+
+        handler.slotExportPreset();
+
+        QCOMPARE(TestBundle::readFile(filePath("Lead.vantelopreset")),
+            indentedJson(store.jsonMasterMap.value(presetKey(0)).toMap()));
+    }
+
+    void exportWritesNothingWhenCancelledOrUnwritable_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("logLine");
+        QTest::newRow("cancelled") << QString() << "filename: ";
+        QTest::newRow("missing folder") << "no/such/folder/Lead.vantelopreset"
+                                        << "filename: Lead";
+    }
+
+    void exportWritesNothingWhenCancelledOrUnwritable()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, logLine);
+        PresetInterface store;
+        PresetStoreKit::fill(store, {"Lead"});
+        ImportExportHandler handler(&store);
+        script(handler, {answer.isEmpty() ? answer : filePath(answer)});
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(logLine));
+
+        handler.slotExportPreset();
+
+        QCOMPARE(QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    void exportNeedsACurrentPreset()
+    {
+        PresetInterface store;
+        PresetStoreKit::fill(store, {"Lead"});
+        store.currentPresetIndex = -1;
+        ImportExportHandler handler(&store);
+        ScriptedFileChooser *chooser = script(handler, {filePath("x.vantelopreset")});
+
+        handler.slotExportPreset();
+
+        QVERIFY(chooser->requests.isEmpty());
+        QVERIFY(!QFile::exists(filePath("x.vantelopreset")));
+    }
+
+    void exportThenImportAddsAnEqualSavedPreset()
+    {
+        PresetInterface store;
+        PresetStoreKit::fill(store, {"Lead", "Pad"});
+        store.slotStoreValue("modline2_source_a", "Tilt", -1);
+        store.slotStoreValue("voice_b_channel", 0, -1);
+        ImportExportHandler handler(&store);
+        ScriptedFileChooser *chooser = script(handler, {filePath("Pad.vantelopreset"), filePath("Pad.vantelopreset")});
+        handler.slotExportPreset();
+        recordSignals(handler);
+
+        handler.slotImportPreset();
+
+        const ScriptedFileChooser::Request request = chooser->requests.last();
+        QCOMPARE(request.kind, Kind::ExistingFileToOpen);
+        QCOMPARE(request.parent.data(), &handler);
+        QCOMPARE(request.caption, QString("Import Preset"));
+        QCOMPARE(request.startPath, QString("./"));
+        QCOMPARE(request.filter, presetFilter);
+
+        QCOMPARE(events, (QStringList {"add/remove", "menu 2"}));
+        QCOMPARE(PresetStoreKit::savedNames(store), (QStringList {"Lead", "Pad", "Pad copy1"}));
+        QVariantMap imported = store.jsonMasterMap.value(presetKey(2)).toMap();
+        QVariantMap exported = store.jsonMasterMapCopy.value(presetKey(0)).toMap();
+        imported.remove("preset_name");
+        exported.remove("preset_name");
+        QCOMPARE(imported, exported);
+        QCOMPARE(store.jsonMasterMapCopy.value(presetKey(2)), store.jsonMasterMap.value(presetKey(2)));
+        // The exported preset's own edits are still unsaved, in memory and in the file.
+        QCOMPARE(store.jsonMasterMap.value(presetKey(0)).toMap().value("voice_b_channel"), QVariant(2));
+        QCOMPARE(PresetStoreKit::storeFile(store), store.jsonMasterMap);
+    }
+
+    void importNamesTheNewPresetUniquely_data()
+    {
+        QTest::addColumn<QStringList>("savedNames");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("taken") << QStringList {"A"} << "A"
+                               << "A copy1";
+        QTest::newRow("taken with copy") << QStringList {"A", "A copy1"} << "A"
+                                         << "A copy2";
+        QTest::newRow("free") << QStringList {"A"} << "B"
+                              << "B";
+        QTest::newRow("empty store") << QStringList {} << "B copy3"
+                                     << "B copy3";
+    }
+
+    void importNamesTheNewPresetUniquely()
+    {
+        QFETCH(QStringList, savedNames);
+        QFETCH(QString, fileName);
+        QFETCH(QString, expected);
+        PresetInterface store;
+        PresetStoreKit::fill(store, savedNames);
+        TestBundle::writeFile(filePath("in.vantelopreset"), indentedJson(PresetStoreKit::defaultPreset(fileName)));
+        ImportExportHandler handler(&store);
+        script(handler, {filePath("in.vantelopreset")});
+        QSignalSpy menu(&handler, &ImportExportHandler::signalPresetMenu);
+
+        handler.slotImportPreset();
+
+        QCOMPARE(PresetStoreKit::savedNames(store), QStringList(savedNames) << expected);
+        QCOMPARE(menu.takeFirst().at(0), QVariant(savedNames.size()));
+    }
+
+    void importBringsTheFileToTheDefaultKeys_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("savedNames");
+        QTest::addColumn<QVariantMap>("changed");
+        QTest::newRow("missing and extra keys")
+            << QByteArray(R"({"preset_name": "Odd", "key01_note1": 40, "voice_a_channel": 3, "legacy": [1]})")
+            << QStringList {"A"} << QVariantMap {{"preset_name", "Odd"}, {"key01_note1", 40}, {"voice_a_channel", 3}};
+        QTest::newRow("empty object") << QByteArray("{}") << QStringList {"A"} << QVariantMap {};
+        QTest::newRow("empty object, default name taken") << QByteArray("{}") << QStringList {"DefaultPreset"}
+                                                          << QVariantMap {{"preset_name", "DefaultPreset copy1"}};
+        QTest::newRow("huge object") << hugePresetObject(20 * 1024 * 1024) << QStringList {"A"}
+                                     << QVariantMap {
+                                            {"preset_name", "Huge"}, {"key01_note1", 33}, {"voice_a_channel", 9}};
+    }
+
+    void importBringsTheFileToTheDefaultKeys()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, savedNames);
+        QFETCH(QVariantMap, changed);
+        PresetInterface store;
+        PresetStoreKit::fill(store, savedNames);
+        TestBundle::writeFile(filePath("in.vantelopreset"), content);
+        ImportExportHandler handler(&store);
+        script(handler, {filePath("in.vantelopreset")});
+
+        handler.slotImportPreset();
+
+        QVariantMap expected = PresetStoreKit::defaultPreset("DefaultPreset");
+        for (auto it = changed.constBegin(); it != changed.constEnd(); ++it) {
+            expected.insert(it.key(), it.value());
+        }
+        const QVariantMap imported = store.jsonMasterMap.value(presetKey(savedNames.size())).toMap();
+        QCOMPARE(imported.keys(), expected.keys());
+        for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+            QCOMPARE(imported.value(it.key()), it.value());
+        }
+        QCOMPARE(PresetStoreKit::storeFile(store), store.jsonMasterMap);
+    }
+
+    // A file that holds no preset object adds nothing: no default preset passed off as the import.
+    void importOfAFileWithoutAPresetObjectAddsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("logStart");
+        QByteArray hugeGarbage(20 * 1024 * 1024, '\x7f');
+        QByteArray hugeTruncated = hugePresetObject(20 * 1024 * 1024);
+        hugeTruncated.chop(hugeTruncated.size() / 3);
+        QTest::newRow("empty file") << QByteArray() << "Not a JSON file:";
+        QTest::newRow("blank text") << QByteArray(" \n\t ") << "Not a JSON file:";
+        QTest::newRow("empty array") << QByteArray("[]") << "No JSON object in";
+        QTest::newRow("array of objects") << QByteArray("[{\"preset_name\": \"A\"}]") << "No JSON object in";
+        QTest::newRow("text") << QByteArray("Lead preset, notes 60 64 67") << "Not a JSON file:";
+        QTest::newRow("truncated object") << QByteArray("{\"preset_name\": \"A\", \"key01_n") << "Not a JSON file:";
+        QTest::newRow("binary") << QByteArray::fromHex("00ff10fe7b22") << "Not a JSON file:";
+        QTest::newRow("huge garbage") << hugeGarbage << "Not a JSON file:";
+        QTest::newRow("huge truncated object") << hugeTruncated << "Not a JSON file:";
+    }
+
+    void importOfAFileWithoutAPresetObjectAddsNothing()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, logStart);
+        PresetInterface store;
+        PresetStoreKit::fill(store, {"A"});
+        const QByteArray fileBefore = TestBundle::readFile(store.jsonPath);
+        const QVariantMap before = store.jsonMasterMapCopy;
+        TestBundle::writeFile(filePath("in.vantelopreset"), content);
+        ImportExportHandler handler(&store);
+        script(handler, {filePath("in.vantelopreset")});
+        QSignalSpy added(&handler, &ImportExportHandler::signalAddOrRemovePreset);
+        QSignalSpy menu(&handler, &ImportExportHandler::signalPresetMenu);
+        LogCapture log;
+
+        handler.slotImportPreset();
+
+        QCOMPARE(log.startingWith(logStart).size(), 1);
+        QCOMPARE(store.jsonMasterMapCopy, before);
+        QCOMPARE(store.jsonMasterMap, before);
+        QCOMPARE(TestBundle::readFile(store.jsonPath), fileBefore);
+        QCOMPARE(added.size() + menu.size(), 0);
+    }
+
+    void importOfAPathThatCannotBeReadAddsNothing_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("file gone") << "gone.vantelopreset";
+        QTest::newRow("folder") << ".";
+    }
+
+    void importOfAPathThatCannotBeReadAddsNothing()
+    {
+        QFETCH(QString, path);
+        PresetInterface store;
+        PresetStoreKit::fill(store, {"A"});
+        ImportExportHandler handler(&store);
+        script(handler, {filePath(path)});
+        QSignalSpy added(&handler, &ImportExportHandler::signalAddOrRemovePreset);
+
+        handler.slotImportPreset();
+
+        QCOMPARE(store.slotGetNumPresetsInJson(), 1);
+        QCOMPARE(added.size(), 0);
+    }
+
+    void importCancelledChangesNothing()
+    {
+        PresetInterface store;
+        PresetStoreKit::fill(store, {"A"});
+        ImportExportHandler handler(&store);
+        script(handler, {});
+        QSignalSpy added(&handler, &ImportExportHandler::signalAddOrRemovePreset);
+        QTest::ignoreMessage(QtDebugMsg, "nothing selected");
+
+        handler.slotImportPreset();
+
+        QCOMPARE(store.slotGetNumPresetsInJson(), 1);
+        QCOMPARE(added.size(), 0);
+    }
+
+    void importIntoAFullStoreAddsNothing()
+    {
+        PresetInterface store;
+        QStringList names;
+        for (int i = 0; i < PresetInterface::maxPresets; ++i) {
+            names << QStringLiteral("P%1").arg(i);
+        }
+        PresetStoreKit::fill(store, names);
+        const QByteArray fileBefore = TestBundle::readFile(store.jsonPath);
+        TestBundle::writeFile(filePath("in.vantelopreset"), "{}");
+        ImportExportHandler handler(&store);
+        script(handler, {filePath("in.vantelopreset")});
+        QSignalSpy added(&handler, &ImportExportHandler::signalAddOrRemovePreset);
+        QSignalSpy menu(&handler, &ImportExportHandler::signalPresetMenu);
+
+        handler.slotImportPreset();
+
+        QCOMPARE(store.slotGetNumPresetsInJson(), PresetInterface::maxPresets);
+        QCOMPARE(added.size() + menu.size(), 0);
+        QCOMPARE(TestBundle::readFile(store.jsonPath), fileBefore);
+    }
+
+    void importWaitsForARunningImport()
+    {
+        PresetInterface store;
+        PresetStoreKit::fill(store, {"A"});
+        TestBundle::writeFile(filePath("in.vantelopreset"), "{}");
+        ImportExportHandler handler(&store);
+        ScriptedFileChooser *chooser = script(handler, {filePath("in.vantelopreset")});
+        store.importRunning = true;
+
+        handler.slotImportPreset();
+
+        QVERIFY(chooser->requests.isEmpty());
+        QCOMPARE(store.slotGetNumPresetsInJson(), 1);
+    }
+
+    // The default chooser opens Qt's own dialogs; driven here as a user would drive them.
+    void fileDialogsAnswerWithTheChosenPath_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("open existing") << Kind::ExistingFileToOpen << "present.json" << true;
+        QTest::newRow("open existing, cancelled") << Kind::ExistingFileToOpen << "present.json" << false;
+        QTest::newRow("save") << Kind::FileToSave << "new.vantelopreset" << true;
+        QTest::newRow("save, cancelled") << Kind::FileToSave << "new.vantelopreset" << false;
+        QTest::newRow("open any, missing file") << Kind::AnyFileToOpen << "missing.json" << true;
+        QTest::newRow("open any, cancelled") << Kind::AnyFileToOpen << "present.json" << false;
+    }
+
+    void fileDialogsAnswerWithTheChosenPath()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, fileName);
+        QFETCH(bool, accept);
+        TestBundle::writeFile(filePath("present.json"), "{}");
+        const QString chosen = QDir(dir->path()).absoluteFilePath(fileName);
+        QString title;
+        QStringList filters;
+        QString startFolder;
+        answerNextDialog([&](QFileDialog *dialog) {
+            title = dialog->windowTitle();
+            filters = dialog->nameFilters();
+            startFolder = dialog->directory().absolutePath();
+            if (accept) {
+                auto *nameField = dialog->findChild<QLineEdit *>("fileNameEdit");
+                QVERIFY(nameField);
+                nameField->setText(chosen);
+                QTest::keyClick(nameField, Qt::Key_Return);
+            }
+            // A dialog that is still open would hold the test until it times out.
+            if (dialog->isVisible()) {
+                dialog->reject();
+            }
+        });
+        QWidget parent;
+        FileChooser chooser;
+
+        QString path;
+        switch (kind) {
+        case Kind::ExistingFileToOpen:
+            path = chooser.existingFileToOpen(&parent, "Pick one", dir->path(), "Lists (*.json)");
+            break;
+        case Kind::FileToSave:
+            path = chooser.fileToSave(&parent, "Pick one", dir->path(), "Lists (*.json)");
+            break;
+        case Kind::AnyFileToOpen:
+            path = chooser.anyFileToOpen(&parent, "Pick one", dir->path(), "Lists (*.json)");
+            break;
+        }
+
+        QCOMPARE(title, QString("Pick one"));
+        QCOMPARE(startFolder, QDir(dir->path()).absolutePath());
+        QCOMPARE(filters, QStringList {"Lists (*.json)"});
+        QCOMPARE(path, accept ? chosen : QString());
+    }
+};
+
+QTEST_MAIN(TestImportExport)
+#include "tst_importexport.moc"
