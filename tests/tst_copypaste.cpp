@@ -184,7 +184,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("insertLines");
         QTest::addColumn<int>("key01Note1");
 
-        QFile shipped(QStringLiteral(VANTELO_TEST_FIXTURES "/../../resources/presets/Blank.vantelopreset"));
+        QFile shipped(QDir::cleanPath(QStringLiteral(VANTELO_TEST_FIXTURES "/../../resources/presets/Blank.vantelopreset")));
         QVERIFY(shipped.open(QIODevice::ReadOnly));
         QTest::newRow("shipped blank preset") << shipped.readAll() << 0 << -1;
         QTest::newRow("empty object") << QByteArray("{}") << 142 << 60;
@@ -225,7 +225,7 @@ private Q_SLOTS:
 
     void clearOfTheShippedBlankRemovesEveryNote()
     {
-        QFile shipped(QStringLiteral(VANTELO_TEST_FIXTURES "/../../resources/presets/Blank.vantelopreset"));
+        QFile shipped(QDir::cleanPath(QStringLiteral(VANTELO_TEST_FIXTURES "/../../resources/presets/Blank.vantelopreset")));
         QVERIFY(shipped.open(QIODevice::ReadOnly));
         writeBlankFile(shipped.readAll());
         PresetInterface store;
