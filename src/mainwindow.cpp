@@ -167,7 +167,9 @@ void MainWindow::createTabs()
         "QTabBar::tab {margin-left: 5; margin-right: 5; min-width: 100px; background-color: rgb(40, 40, 40); "
         "font: 14pt 'Futura PT'; color: rgb(242, 242, 242); border-left: 3px solid rgb(89, 89, 89); "
         "border-right: 3px solid rgb(89, 89, 89); border-top: 3px solid rgb(89, 89, 89); padding: 4px;}"
-        "QTabBar::tab:selected {background-color: rgb(89, 89, 89);}"));
+        "QTabBar::tab:selected {background-color: rgb(89, 89, 89);}"
+        // The bar sizes its tabs by its own font: give it the tabs' font so no title is clipped.
+        "QTabBar {font: 14pt 'Futura PT';}"));
 
     keyTabPage = new QWidget(tabArea);
     tabArea->addTab(keyTabPage, QStringLiteral("Note Entry"));
@@ -488,7 +490,7 @@ void MainWindow::slotConnectInterfaces()
     }
 
     connectDeviceLink();
-    connect(imageFormatter.deviceManager, SIGNAL(sigSysex(char *, int)), sysexManager,
+    connect(&imageFormatter.deviceManager, SIGNAL(sigSysex(char *, int)), sysexManager,
             SLOT(slotSendSettingsOrPresetImage(char *, int)), Qt::DirectConnection);
     connect(ui->update, SIGNAL(clicked()), this, SLOT(slotCleanUpSetlist()));
 }

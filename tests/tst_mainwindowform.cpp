@@ -84,7 +84,8 @@ private Q_SLOTS:
 private:
     template <typename T> T* widget(const char* name) const
     {
-        T* found = window->findChild<T*>(QLatin1String(name));
+        // The form's widgets only: the dialog panels reuse names such as "label" and "save".
+        T* found = window->centralWidget()->findChild<T*>(QLatin1String(name));
         if (!found) {
             qFatal("the window has no %s", name);
         }
@@ -147,7 +148,7 @@ void tst_MainWindowForm::focusChainRunsThroughTheBars()
     QWidget* current = widget<QWidget>("presetmenu");
     QStringList walked;
     do {
-        if (chain.contains(current->objectName())) {
+        if (chain.contains(current->objectName()) && window->centralWidget()->isAncestorOf(current)) {
             walked << current->objectName();
         }
         current = current->nextInFocusChain();
@@ -172,7 +173,8 @@ void tst_MainWindowForm::disabledSendButtonIsGrey()
 {
     QToolButton* send = widget<QToolButton>("update");
     QVERIFY(!send->isEnabled());
-    QCOMPARE(send->text(), QStringLiteral("Send Setlist To Vantelo"));
+    // The start-up recall's dirty report gives the button its running text (small "t").
+    QCOMPARE(send->text(), QStringLiteral("Send Setlist to Vantelo"));
     const QImage button = send->grab().toImage();
     QCOMPARE(button.pixelColor(0, button.height() / 2), QColor(100, 100, 100));
     // No text drawn lighter than the grey of the disabled rule.
@@ -200,7 +202,7 @@ void tst_MainWindowForm::stylesheetFamiliesLeadToTheShippedFonts()
     QFETCH(QString, fontFile);
     const QString shipped = familyOfFile(TestBundle::resourcesPath() + fontFile);
     QVERIFY(!shipped.isEmpty());
-    QWidget* target = window->findChild<QWidget*>(widgetName);
+    QWidget* target = window->centralWidget()->findChild<QWidget*>(widgetName);
     QCOMPARE(QFontInfo(target->font()).family(), shipped);
 }
 
@@ -226,7 +228,7 @@ void tst_MainWindowForm::textsFitTheirWidgets()
     QFETCH(QString, widgetName);
     QFETCH(QString, text);
     QFETCH(int, border);
-    QWidget* target = window->findChild<QWidget*>(widgetName);
+    QWidget* target = window->centralWidget()->findChild<QWidget*>(widgetName);
     const int room = target->width() - 2 * border;
     const int needed = neededWidth(target->fontMetrics(), text);
     QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1 needs %2 px, has %3").arg(text).arg(needed).arg(room)));

@@ -4,6 +4,7 @@
 #include "testbundle.h"
 
 #include <QComboBox>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -58,9 +59,17 @@ private Q_SLOTS:
     void init()
     {
         TestBundle::reset();
-        TestBundle::writeFile(TestBundle::presetsPath("Vantelo.json"),
-                              R"({"Preset_000": {"preset_name": "A", "preset_displayname_1": "A"},
-                                  "Preset_001": {"preset_name": "B", "preset_displayname_1": "B"}})");
+        // Complete presets that agree with themselves, so a recall stores no correction.
+        PresetInterface defaults;
+        QVariantMap store;
+        for (const QString &name : {QStringLiteral("A"), QStringLiteral("B")}) {
+            QVariantMap preset = defaults.defaultPresetMap;
+            preset.insert("preset_name", name);
+            preset.insert("preset_displayname_1", name);
+            preset.insert("voice_b_channel", 0);
+            store.insert(defaults.slotGetPresetStringFromInt(store.size()), preset);
+        }
+        TestBundle::writeFile(TestBundle::presetsPath("Vantelo.json"), QJsonDocument::fromVariant(store).toJson());
     }
 
     void everyLinkResolves()
@@ -75,7 +84,7 @@ private Q_SLOTS:
     void recallReachesTheEditorsInOrder()
     {
         MainWindow window;
-        QStringList expected{"MainWindow::unnamed slotRecallPreset(QVariantMap,QVariantMap)",
+        QStringList expected{"MainWindow::MainWindow slotRecallPreset(QVariantMap,QVariantMap)",
                              "KeyTab::unnamed slotRecallPreset(QVariantMap,QVariantMap)"};
         for (int key = 1; key <= 13; ++key) {
             expected << QStringLiteral("KeyEdit::key%1 slotRecallPreset(QVariantMap,QVariantMap)")
@@ -93,7 +102,7 @@ private Q_SLOTS:
     {
         MainWindow window;
         QCOMPARE(receiversOf(window.tabArea, "currentChanged(int)"),
-                 (QStringList{"MidiTab::midiTab slotTabView(int)", "MainWindow::unnamed slotTabSizing(int)"}));
+                 (QStringList{"MidiTab::midiTab slotTabView(int)", "MainWindow::MainWindow slotTabSizing(int)"}));
     }
 
     void deleteButtonDeletesThenRefillsThenCloses()
@@ -101,7 +110,7 @@ private Q_SLOTS:
         MainWindow window;
         QObject *deleteButton = window.deleteDialog->findChild<QObject *>("delete_2");
         QVERIFY(deleteButton);
-        const QStringList receivers = receiversOf(deleteButton, "clicked()");
+        const QStringList receivers = receiversOf(deleteButton, "clicked(bool)");
         QCOMPARE(receivers.size(), 4);
         QVERIFY(receivers.at(0).endsWith("slotDeletePreset()"));
         QVERIFY(receivers.at(1).endsWith("slotPopulatePresetMenu()"));
