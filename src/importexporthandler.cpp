@@ -427,21 +427,32 @@ void ImportExportHandler::slotImportOldPreset()
         return;
     }
     Q_EMIT signalPathFound();
-    const QScopedValueRollback<bool> running(presetInterface->importRunning, true);
+    const int presetToShow = importOldCollection(path);
+    Q_EMIT signalPresetMenu(presetToShow);
+    Q_EMIT signalImportingComplete();
+}
 
+int ImportExportHandler::importOldCollection(const QString &path)
+{
+    const QScopedValueRollback<bool> running(presetInterface->importRunning, true);
     QVariantMap collection;
     readJsonObject(path, &collection);
     int presetToShow = 1;
+    bool added = false;
     for (const QVariantMap &entry : oldPresetEntries(collection)) {
         if (!importOldEntry(entry)) {
             break;
         }
-        presetInterface->slotWriteJSON(presetInterface->jsonMasterMap);
+        added = true;
         Q_EMIT signalAddOrRemovePreset();
         presetToShow = presetInterface->slotGetNumPresetsInJson() - 1;
     }
-    Q_EMIT signalPresetMenu(presetToShow);
-    Q_EMIT signalImportingComplete();
+    // One write for the whole collection: writing the growing store after every preset made a
+    // large import take minutes, and the collection file stays as it was, so nothing can be lost.
+    if (added) {
+        presetInterface->slotWriteJSON(presetInterface->jsonMasterMap);
+    }
+    return presetToShow;
 }
 
 bool ImportExportHandler::importOldEntry(const QVariantMap &entry)

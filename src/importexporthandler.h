@@ -46,6 +46,8 @@ public Q_SLOTS:
 
 private:
     void rebuildDefaultPreset();
+    // Adds every preset of the collection file; returns the index of the preset to show.
+    int importOldCollection(const QString &path);
     // Adds one version 1.0 collection entry as a new preset; false when the store refused it.
     bool importOldEntry(const QVariantMap &entry);
     // The name a version 1.0 preset gets: its own, or numbered " V1.0 n" past the saved names.

@@ -301,11 +301,7 @@ private Q_SLOTS:
     void pasteToNewIntoAFullStoreAddsNothing()
     {
         PresetInterface store;
-        QStringList names;
-        for (int i = 0; i < PresetInterface::maxPresets; ++i) {
-            names << QStringLiteral("P%1").arg(i);
-        }
-        PresetStoreKit::fill(store, names);
+        PresetStoreKit::fill(store, PresetStoreKit::numberedNames(PresetInterface::maxPresets));
         const QByteArray fileBefore = TestBundle::readFile(store.jsonPath);
         CopyPasteHandler handler(&store);
         handler.slotCopyPreset();

@@ -21,6 +21,7 @@
 
 using PresetStoreKit::presetKey;
 using Kind = ScriptedFileChooser::Kind;
+using Request = ScriptedFileChooser::Request;
 
 namespace {
 
@@ -44,22 +45,11 @@ QByteArray hugePresetObject(int size)
 
 } // namespace
 
-Q_DECLARE_METATYPE(ScriptedFileChooser::Kind)
-
 class TestImportExport : public QObject
 {
     Q_OBJECT
 
 private:
-    // The handler with its dialogs answered by the given paths.
-    ScriptedFileChooser *script(ImportExportHandler &handler, const QStringList &answers)
-    {
-        auto chooser = std::make_unique<ScriptedFileChooser>(answers);
-        ScriptedFileChooser *scripted = chooser.get();
-        handler.setFileChooser(std::move(chooser));
-        return scripted;
-    }
-
     QStringList recordSignals(ImportExportHandler &handler)
     {
         events.clear();
@@ -126,19 +116,15 @@ private Q_SLOTS:
         store.slotStoreValue("key04_note2", 75, -1);
         const QVariantMap storeBefore = store.jsonMasterMapCopy;
         ImportExportHandler handler(&store);
-        ScriptedFileChooser *chooser = script(handler, {filePath(fileName)});
+        ScriptedFileChooser *chooser = ScriptedFileChooser::installOn(handler, {filePath(fileName)});
         QSignalSpy added(&handler, &ImportExportHandler::signalAddOrRemovePreset);
         QTest::ignoreMessage(QtDebugMsg, qPrintable("filename: " + presetName));
 
         handler.slotExportPreset();
 
         QCOMPARE(chooser->requests.size(), 1);
-        const ScriptedFileChooser::Request request = chooser->requests.first();
-        QCOMPARE(request.kind, Kind::FileToSave);
-        QCOMPARE(request.parent.data(), &handler);
-        QCOMPARE(request.caption, QString("Save Preset"));
-        QCOMPARE(request.startPath, QString("./Lead"));
-        QCOMPARE(request.filter, presetFilter);
+        QCOMPARE(
+            chooser->requests.first(), (Request {Kind::FileToSave, &handler, "Save Preset", "./Lead", presetFilter}));
 
         QVariantMap expected = storeBefore.value(presetKey(1)).toMap();
         expected.insert("preset_name", presetName);
@@ -153,7 +139,7 @@ private Q_SLOTS:
         PresetStoreKit::fill(store, {"Lead"});
         TestBundle::writeFile(filePath("Lead.vantelopreset"), QByteArray(100000, 'z'));
         ImportExportHandler handler(&store);
-        script(handler, {filePath("Lead.vantelopreset")});
+        ScriptedFileChooser::installOn(handler, {filePath("Lead.vantelopreset")});
 
         handler.slotExportPreset();
 
@@ -177,7 +163,7 @@ private Q_SLOTS:
         PresetInterface store;
         PresetStoreKit::fill(store, {"Lead"});
         ImportExportHandler handler(&store);
-        script(handler, {answer.isEmpty() ? answer : filePath(answer)});
+        ScriptedFileChooser::installOn(handler, {answer.isEmpty() ? answer : filePath(answer)});
         QTest::ignoreMessage(QtDebugMsg, qPrintable(logLine));
 
         handler.slotExportPreset();
@@ -191,7 +177,7 @@ private Q_SLOTS:
         PresetStoreKit::fill(store, {"Lead"});
         store.currentPresetIndex = -1;
         ImportExportHandler handler(&store);
-        ScriptedFileChooser *chooser = script(handler, {filePath("x.vantelopreset")});
+        ScriptedFileChooser *chooser = ScriptedFileChooser::installOn(handler, {filePath("x.vantelopreset")});
 
         handler.slotExportPreset();
 
@@ -206,18 +192,15 @@ private Q_SLOTS:
         store.slotStoreValue("modline2_source_a", "Tilt", -1);
         store.slotStoreValue("voice_b_channel", 0, -1);
         ImportExportHandler handler(&store);
-        ScriptedFileChooser *chooser = script(handler, {filePath("Pad.vantelopreset"), filePath("Pad.vantelopreset")});
+        ScriptedFileChooser *chooser
+            = ScriptedFileChooser::installOn(handler, {filePath("Pad.vantelopreset"), filePath("Pad.vantelopreset")});
         handler.slotExportPreset();
         recordSignals(handler);
 
         handler.slotImportPreset();
 
-        const ScriptedFileChooser::Request request = chooser->requests.last();
-        QCOMPARE(request.kind, Kind::ExistingFileToOpen);
-        QCOMPARE(request.parent.data(), &handler);
-        QCOMPARE(request.caption, QString("Import Preset"));
-        QCOMPARE(request.startPath, QString("./"));
-        QCOMPARE(request.filter, presetFilter);
+        QCOMPARE(chooser->requests.last(),
+            (Request {Kind::ExistingFileToOpen, &handler, "Import Preset", "./", presetFilter}));
 
         QCOMPARE(events, (QStringList {"add/remove", "menu 2"}));
         QCOMPARE(PresetStoreKit::savedNames(store), (QStringList {"Lead", "Pad", "Pad copy1"}));
@@ -256,7 +239,7 @@ private Q_SLOTS:
         PresetStoreKit::fill(store, savedNames);
         TestBundle::writeFile(filePath("in.vantelopreset"), indentedJson(PresetStoreKit::defaultPreset(fileName)));
         ImportExportHandler handler(&store);
-        script(handler, {filePath("in.vantelopreset")});
+        ScriptedFileChooser::installOn(handler, {filePath("in.vantelopreset")});
         QSignalSpy menu(&handler, &ImportExportHandler::signalPresetMenu);
 
         handler.slotImportPreset();
@@ -290,7 +273,7 @@ private Q_SLOTS:
         PresetStoreKit::fill(store, savedNames);
         TestBundle::writeFile(filePath("in.vantelopreset"), content);
         ImportExportHandler handler(&store);
-        script(handler, {filePath("in.vantelopreset")});
+        ScriptedFileChooser::installOn(handler, {filePath("in.vantelopreset")});
 
         handler.slotImportPreset();
 
@@ -335,7 +318,7 @@ private Q_SLOTS:
         const QVariantMap before = store.jsonMasterMapCopy;
         TestBundle::writeFile(filePath("in.vantelopreset"), content);
         ImportExportHandler handler(&store);
-        script(handler, {filePath("in.vantelopreset")});
+        ScriptedFileChooser::installOn(handler, {filePath("in.vantelopreset")});
         QSignalSpy added(&handler, &ImportExportHandler::signalAddOrRemovePreset);
         QSignalSpy menu(&handler, &ImportExportHandler::signalPresetMenu);
         LogCapture log;
@@ -362,7 +345,7 @@ private Q_SLOTS:
         PresetInterface store;
         PresetStoreKit::fill(store, {"A"});
         ImportExportHandler handler(&store);
-        script(handler, {filePath(path)});
+        ScriptedFileChooser::installOn(handler, {filePath(path)});
         QSignalSpy added(&handler, &ImportExportHandler::signalAddOrRemovePreset);
 
         handler.slotImportPreset();
@@ -376,7 +359,7 @@ private Q_SLOTS:
         PresetInterface store;
         PresetStoreKit::fill(store, {"A"});
         ImportExportHandler handler(&store);
-        script(handler, {});
+        ScriptedFileChooser::installOn(handler, {});
         QSignalSpy added(&handler, &ImportExportHandler::signalAddOrRemovePreset);
         QTest::ignoreMessage(QtDebugMsg, "nothing selected");
 
@@ -389,15 +372,11 @@ private Q_SLOTS:
     void importIntoAFullStoreAddsNothing()
     {
         PresetInterface store;
-        QStringList names;
-        for (int i = 0; i < PresetInterface::maxPresets; ++i) {
-            names << QStringLiteral("P%1").arg(i);
-        }
-        PresetStoreKit::fill(store, names);
+        PresetStoreKit::fill(store, PresetStoreKit::numberedNames(PresetInterface::maxPresets));
         const QByteArray fileBefore = TestBundle::readFile(store.jsonPath);
         TestBundle::writeFile(filePath("in.vantelopreset"), "{}");
         ImportExportHandler handler(&store);
-        script(handler, {filePath("in.vantelopreset")});
+        ScriptedFileChooser::installOn(handler, {filePath("in.vantelopreset")});
         QSignalSpy added(&handler, &ImportExportHandler::signalAddOrRemovePreset);
         QSignalSpy menu(&handler, &ImportExportHandler::signalPresetMenu);
 
@@ -414,7 +393,7 @@ private Q_SLOTS:
         PresetStoreKit::fill(store, {"A"});
         TestBundle::writeFile(filePath("in.vantelopreset"), "{}");
         ImportExportHandler handler(&store);
-        ScriptedFileChooser *chooser = script(handler, {filePath("in.vantelopreset")});
+        ScriptedFileChooser *chooser = ScriptedFileChooser::installOn(handler, {filePath("in.vantelopreset")});
         store.importRunning = true;
 
         handler.slotImportPreset();

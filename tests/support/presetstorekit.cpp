@@ -27,6 +27,15 @@ void fill(PresetInterface &store, const QStringList &names)
     store.currentPresetIndex = names.isEmpty() ? -1 : 0;
 }
 
+QStringList numberedNames(int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        names << QStringLiteral("P%1").arg(i);
+    }
+    return names;
+}
+
 QString presetKey(int index)
 {
     return PresetInterface().slotGetPresetStringFromInt(index);

@@ -15,6 +15,8 @@ QVariantMap defaultPreset(const QString &name);
 // Points the store at the test bundle's store file, fills both master maps with default presets
 // of the given names, writes the file and makes preset 0 current (-1 when there is none).
 void fill(PresetInterface &store, const QStringList &names);
+// "P0", "P1", ... : enough names to fill the store, for instance.
+QStringList numberedNames(int count);
 QString presetKey(int index);
 QStringList savedNames(const PresetInterface &store);
 QVariantMap storeFile(const PresetInterface &store);

@@ -1,8 +1,26 @@
 #include "scriptedfilechooser.h"
 
+#include "importexporthandler.h"
+
+#include <QtTest>
+
 ScriptedFileChooser::ScriptedFileChooser(const QStringList &answers)
     : answers(answers)
 {
+}
+
+ScriptedFileChooser *ScriptedFileChooser::installOn(ImportExportHandler &handler, const QStringList &answers)
+{
+    auto chooser = std::make_unique<ScriptedFileChooser>(answers);
+    ScriptedFileChooser *installed = chooser.get();
+    handler.setFileChooser(std::move(chooser));
+    return installed;
+}
+
+bool ScriptedFileChooser::Request::operator==(const Request &other) const
+{
+    return kind == other.kind && parent == other.parent && caption == other.caption && startPath == other.startPath
+        && filter == other.filter;
 }
 
 QString ScriptedFileChooser::existingFileToOpen(
@@ -28,4 +46,14 @@ QString ScriptedFileChooser::answer(
 {
     requests.append({kind, parent, caption, startPath, filter});
     return answers.isEmpty() ? QString() : answers.takeFirst();
+}
+
+char *toString(const ScriptedFileChooser::Request &request)
+{
+    const char *kinds[] = {"existing file to open", "file to save", "any file to open"};
+    const QString text = QStringLiteral("%1 (parent %2): \"%3\", \"%4\", \"%5\"")
+                             .arg(QLatin1String(kinds[static_cast<int>(request.kind)]))
+                             .arg(request.parent ? request.parent->metaObject()->className() : "none")
+                             .arg(request.caption, request.startPath, request.filter);
+    return qstrdup(qPrintable(text));
 }

@@ -3,6 +3,8 @@
 
 #include "filechooser.h"
 
+#include <QMetaType>
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -11,6 +13,8 @@
 
 // Answers file requests with the paths a test gives, in order (empty, like a cancelled dialog,
 // when none is left), and records what each request asked for.
+class ImportExportHandler;
+
 class ScriptedFileChooser : public FileChooser
 {
 public:
@@ -21,9 +25,14 @@ public:
         QString caption;
         QString startPath;
         QString filter;
+
+        bool operator==(const Request &other) const;
     };
 
     explicit ScriptedFileChooser(const QStringList &answers = QStringList());
+
+    // Puts a chooser with these answers in the handler's place for its dialogs.
+    static ScriptedFileChooser *installOn(ImportExportHandler &handler, const QStringList &answers);
 
     QStringList answers;
     QList<Request> requests;
@@ -38,5 +47,10 @@ public:
 private:
     QString answer(Kind kind, QWidget *parent, const QString &caption, const QString &startPath, const QString &filter);
 };
+
+Q_DECLARE_METATYPE(ScriptedFileChooser::Kind)
+
+// How QCOMPARE shows a request that differs.
+char *toString(const ScriptedFileChooser::Request &request);
 
 #endif // SCRIPTEDFILECHOOSER_H
