@@ -35,9 +35,12 @@ private Q_SLOTS:
         MainWindow window;
         window.show();
         QCOMPARE(window.windowTitle(), QString("Vantelo Editor"));
-        QCOMPARE(window.size(), QSize(775, 670));
-        QCOMPARE(window.minimumSize(), QSize(775, 670));
-        QCOMPARE(window.maximumSize(), QSize(775, 670));
+        // Where the menus sit in the window, everything lies below them.
+        const int bar = window.menuBarHeight;
+        QCOMPARE(window.size(), QSize(775, 670 + bar));
+        QCOMPARE(window.minimumSize(), QSize(775, 670 + bar));
+        QCOMPARE(window.maximumSize(), QSize(775, 670 + bar));
+        QCOMPARE(window.centralWidget()->y(), bar);
         QCOMPARE(window.geometry().topLeft(), QPoint(400, 35));
         QCOMPARE(QCoreApplication::applicationName(), QString("Vantelo Editor"));
         QCOMPARE(QCoreApplication::organizationName(), QString("DravenorInstruments"));
@@ -48,7 +51,7 @@ private Q_SLOTS:
         MainWindow window;
         QTabWidget *tabs = window.findChild<QTabWidget *>("tabArea");
         QVERIFY(tabs);
-        QCOMPARE(tabs->geometry(), QRect(15, 130, 745, 525));
+        QCOMPARE(tabs->geometry(), QRect(15, 130 + window.menuBarHeight, 745, 525));
         const QStringList titles{"Note Entry", "MIDI Parameters", "Setlist", "Settings"};
         QCOMPARE(tabs->count(), titles.size());
         for (int i = 0; i < titles.size(); ++i) {
@@ -74,11 +77,12 @@ private Q_SLOTS:
         for (QWidget *panel : hidden) {
             QVERIFY(!panel->isVisible());
         }
-        QCOMPARE(window.overlay->geometry(), QRect(0, 0, 775, 670));
+        const int bar = window.menuBarHeight;
+        QCOMPARE(window.overlay->geometry(), QRect(0, bar, 775, 670));
         QCOMPARE(window.overlay->styleSheet(), QString("background: rgba(0,0,0,200);"));
-        QCOMPARE(window.saveAsDialog->geometry(), QRect(312, 274, 150, 123));
-        QCOMPARE(window.deleteDialog->geometry(), QRect(229, 298, 316, 74));
-        QCOMPARE(window.aboutDialog->geometry(), QRect(271, 265, 232, 140));
+        QCOMPARE(window.saveAsDialog->geometry(), QRect(312, 274 + bar, 150, 123));
+        QCOMPARE(window.deleteDialog->geometry(), QRect(229, 298 + bar, 316, 74));
+        QCOMPARE(window.aboutDialog->geometry(), QRect(271, 265 + bar, 232, 140));
     }
 
     void widgetsShowNoContextMenu()
