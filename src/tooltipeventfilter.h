@@ -13,7 +13,6 @@ public:
 
     bool enabled = true;
 
-protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
 

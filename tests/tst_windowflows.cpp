@@ -1,0 +1,453 @@
+// The window's flows with the simulated Vantelo: sending, status display, window sizes,
+// firmware panels, the menus and the tool-tip switch.
+#include "copypastehandler.h"
+#include "editorundertest.h"
+#include "globalpresetinterface.h"
+#include "imageformatter.h"
+#include "mainwindow.h"
+#include "miditab.h"
+#include "presetinterface.h"
+#include "setlist.h"
+#include "settings.h"
+#include "sysexmanager.h"
+#include "testbundle.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QString shippedFirmware = QDir::cleanPath(QStringLiteral(VANTELO_TEST_FIXTURES "/../../resources/vantelo.syx"));
+
+// The records the device should hold for these presets, in this order.
+QByteArray recordsOf(const QList<QVariantMap> &presets)
+{
+    QVariantMap image;
+    for (const QVariantMap &preset : presets) {
+        image.insert(QString::number(image.size()), preset);
+    }
+    ImageFormatter formatter;
+    formatter.formatImage(image);
+    return QByteArray(reinterpret_cast<const char *>(formatter.imageRaw()), presets.size() * 191);
+}
+
+QByteArray settingsImageOf(const QVariantMap &settings)
+{
+    ImageFormatter formatter;
+    formatter.formatSettings(settings);
+    return QByteArray(reinterpret_cast<const char *>(formatter.settingsRaw()), 15);
+}
+
+VanteloFirmware firmwareNamed(const QByteArray &version)
+{
+    for (const VanteloFirmware &firmware : VanteloFirmware::earlier()) {
+        if (firmware.version == version) {
+            return firmware;
+        }
+    }
+    return VanteloFirmware::current();
+}
+
+QAction *actionNamed(MainWindow *window, const QString &text)
+{
+    for (QAction *action : window->mainMenuBar->findChildren<QAction *>()) {
+        if (action->text() == text) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl &url)
+    {
+        opened << url;
+    }
+};
+
+class TestWindowFlows : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<EditorUnderTest> editor;
+    MainWindow *window = nullptr;
+
+    template<typename T>
+    T *form(const char *name)
+    {
+        T *found = window->centralWidget()->findChild<T *>(QLatin1String(name));
+        if (!found) {
+            qFatal("no %s", name);
+        }
+        return found;
+    }
+
+    void startConnected()
+    {
+        editor->device->plugIn();
+        window = editor->start();
+        QVERIFY(editor->waitUntilConnected());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+    }
+
+    void init()
+    {
+        TestBundle::reset();
+        QSettings().clear();
+        editor = std::make_unique<EditorUnderTest>();
+        EditorUnderTest::writeStore({EditorUnderTest::preset("Lead", 60), EditorUnderTest::preset("Bass", 36),
+                                     EditorUnderTest::preset("Pads", 48)});
+    }
+
+    void cleanup()
+    {
+        editor.reset();
+        window = nullptr;
+    }
+
+    void sendDeliversSettingsAndTheSetlistInOrder()
+    {
+        const QVariantMap settings{{"globalSensitivity", 2.5}, {"selectSensitivity", 0.5}, {"midiVolume", 1},
+                                   {"velocityOverride", 0}};
+        EditorUnderTest::writeSettings(settings);
+        // A gap and a name no saved preset carries: both are passed over without shifting the rest.
+        EditorUnderTest::writeSetlist({"Pads", "[EMPTY]", "Gone", "[EMPTY]", "Lead"});
+        startConnected();
+        auto *send = form<QToolButton>("update");
+        QCOMPARE(send->text(), QString("Send Setlist to Vantelo"));
+
+        send->click();
+
+        QVERIFY(!window->isSending);
+        QCOMPARE(editor->device->settingsImage, settingsImageOf(settings));
+        const QVariantMap store = window->presetInterface->jsonMasterMap;
+        QCOMPARE(editor->device->presetRecords.join(),
+                 recordsOf({store.value("Preset_002").toMap(), store.value("Preset_000").toMap()}));
+        QCOMPARE(editor->device->rejected, QStringList());
+    }
+
+    void dirtyPresetInTheSetlistIsSavedBeforeTheSend()
+    {
+        EditorUnderTest::writeSetlist({"Bass"});
+        startConnected();
+        auto *presetMenu = form<QComboBox>("presetmenu");
+        auto *send = form<QToolButton>("update");
+        auto *save = form<QToolButton>("save");
+        presetMenu->setCurrentIndex(1);
+        auto *displayName = form<QComboBox>("preset_displayname_2");
+        displayName->setCurrentIndex(displayName->findText("Z"));
+        QVERIFY(save->styleSheet().contains("background:red"));
+        QCOMPARE(send->text(), QString("Save and Send Setlist"));
+
+        send->click();
+
+        const QVariantMap saved = window->presetInterface->jsonMasterMap.value("Preset_001").toMap();
+        QCOMPARE(saved.value("preset_displayname_2"), QVariant("Z"));
+        QCOMPARE(editor->device->presetRecords.join(), recordsOf({saved}));
+        QCOMPARE(send->text(), QString("Send Setlist to Vantelo"));
+        QVERIFY(save->styleSheet().isEmpty());
+    }
+
+    void editOutsideTheSetlistKeepsTheSendLabel()
+    {
+        EditorUnderTest::writeSetlist({"Bass"});
+        startConnected();
+        auto *displayName = form<QComboBox>("preset_displayname_2");
+        displayName->setCurrentIndex(displayName->findText("Z"));
+        QVERIFY(form<QToolButton>("save")->styleSheet().contains("background:red"));
+        QCOMPARE(form<QToolButton>("update")->text(), QString("Send Setlist to Vantelo"));
+    }
+
+    void connectionIsShownAndFollowsTheDevice()
+    {
+        window = editor->start();
+        auto *label = form<QLabel>("connected");
+        auto *send = form<QToolButton>("update");
+        QCOMPARE(label->text(), QString("IS NOT CONNECTED"));
+        QVERIFY(!send->isEnabled());
+        QVERIFY(!window->firmwareAction->isEnabled());
+
+        editor->device->plugIn();
+        QVERIFY(editor->waitUntilConnected());
+        QCOMPARE(label->text(), QString("IS CONNECTED"));
+        QVERIFY(label->styleSheet().contains("rgba(0, 174, 237, 175)"));
+        QVERIFY(window->firmwareAction->isEnabled());
+        QTRY_COMPARE(window->aboutDialog->findChild<QLabel *>("found")->text(), QString("28"));
+
+        editor->device->unplug();
+        QTRY_COMPARE(label->text(), QString("IS NOT CONNECTED"));
+        QVERIFY(label->styleSheet().contains("rgba(207, 0, 18, 175)"));
+        QVERIFY(!send->isEnabled());
+        QVERIFY(!window->firmwareAction->isEnabled());
+        QCOMPARE(window->aboutDialog->findChild<QLabel *>("found")->text(), QString("Not Connected"));
+    }
+
+    void dirtyMarksAppearOnlyWhileConnectedAndGoWithASend()
+    {
+        window = editor->start();
+        Q_EMIT window->setlistTab->signalSetlistDirty();
+        Q_EMIT window->settingsTab->signalSettingsDirty();
+        QCOMPARE(window->tabArea->tabText(2), QString("Setlist"));
+        QCOMPARE(window->tabArea->tabText(3), QString("Settings"));
+
+        editor->device->plugIn();
+        QVERIFY(editor->waitUntilConnected());
+        Q_EMIT window->setlistTab->signalSetlistDirty();
+        QCOMPARE(window->tabArea->tabText(2), QString("*Setlist"));
+        QCOMPARE(window->tabArea->tabText(3), QString("Settings"));
+        Q_EMIT window->settingsTab->signalSettingsDirty();
+        QCOMPARE(window->tabArea->tabText(3), QString("*Settings"));
+
+        form<QToolButton>("update")->click();
+        QCOMPARE(window->tabArea->tabText(2), QString("Setlist"));
+        QCOMPARE(window->tabArea->tabText(3), QString("Settings"));
+    }
+
+    void windowSizeFollowsTheTab()
+    {
+        QVariantMap fiveRows = EditorUnderTest::preset("Five rows");
+        fiveRows.insert("modline5_destination", "CC");
+        fiveRows.insert("modline5_source_a", "Pressure");
+        EditorUnderTest::writeStore({EditorUnderTest::preset("Two rows"), fiveRows});
+        window = editor->start();
+        const int bar = window->menuBarHeight;
+        QTabWidget *tabs = window->tabArea;
+
+        tabs->setCurrentIndex(2);
+        QCOMPARE(window->size(), QSize(775, 690 + bar));
+        QCOMPARE(tabs->height(), 545);
+        tabs->setCurrentIndex(3);
+        QCOMPARE(window->size(), QSize(775, 365 + bar));
+        QCOMPARE(tabs->height(), 220);
+        QCOMPARE(window->saveAsDialog->pos(), QPoint(297, 114 + bar));
+        QCOMPARE(window->deleteDialog->pos(), QPoint(214, 138 + bar));
+        QCOMPARE(window->aboutDialog->pos(), QPoint(256, 105 + bar));
+
+        tabs->setCurrentIndex(1);
+        QCOMPARE(window->size(), QSize(775, 541 + bar));
+        QCOMPARE(tabs->height(), 396);
+        QCOMPARE(window->midiTabPage->height(), 396);
+        form<QComboBox>("presetmenu")->setCurrentIndex(1);
+        QCOMPARE(window->size(), QSize(775, 649 + bar));
+        QCOMPARE(tabs->height(), 504);
+
+        form<QComboBox>("presetmenu")->setCurrentIndex(0);
+        QCOMPARE(window->size(), QSize(775, 541 + bar));
+        tabs->setCurrentIndex(0);
+        QCOMPARE(window->size(), QSize(775, 670 + bar));
+        QCOMPARE(tabs->height(), 525);
+        // Panels centre on the MIDI tab's height as last set, not on the height just given.
+        QCOMPARE(window->saveAsDialog->pos(), QPoint(312, 209 + bar));
+    }
+
+    void modlineButtonsResizeWithoutMovingThePanels()
+    {
+        window = editor->start();
+        const int bar = window->menuBarHeight;
+        window->tabArea->setCurrentIndex(1);
+        const QPoint panel = window->saveAsDialog->pos();
+        auto *add = window->midiTab->findChild<QToolButton *>("addmodline");
+        QVERIFY(add);
+        add->click();
+        QCOMPARE(window->size(), QSize(775, 577 + bar));
+        QCOMPARE(window->saveAsDialog->pos(), panel);
+    }
+
+    void firmwarePanelOpensForAnOutOfDateDeviceAndTheUpdateCompletes()
+    {
+        QVERIFY(QFile::copy(shippedFirmware, TestBundle::resourcesPath() + "vantelo.syx"));
+        editor->device->firmware = firmwareNamed("26");
+        editor->device->firmwareAfterUpdate = VanteloFirmware::current();
+        editor->device->reconnectDelayMs = 200;
+        startConnected();
+        auto *headline = window->fwoodDialog->findChild<QLabel *>("oodLabel");
+        QTRY_VERIFY(window->fwoodDialog->isVisible());
+        QVERIFY(window->overlay->isVisible());
+        QCOMPARE(headline->text(), QString("Your firmware is out of date."));
+        QCOMPARE(window->fwoodDialog->findChild<QLabel *>("found")->text(), QString("26"));
+        QCOMPARE(window->fwoodDialog->findChild<QLabel *>("expected")->text(), QString("28"));
+
+        QSignalSpy loaded(editor->device.get(), &SimulatedVantelo::firmwareLoaded);
+        window->fwoodDialog->findChild<QPushButton *>("update")->click();
+        QVERIFY(!window->fwoodDialog->isVisible());
+        QVERIFY(window->fwProgressDialog->isVisible());
+        QCOMPARE(editor->device->firmwareLoads, 0); // sent two seconds later
+        QVERIFY(loaded.wait(4000));
+
+        QTRY_VERIFY_WITH_TIMEOUT(window->fwUpdateCompleteDialog->isVisible(), 8000);
+        QVERIFY(!window->fwProgressDialog->isVisible());
+        window->fwUpdateCompleteDialog->findChild<QPushButton *>("ok")->click();
+        QVERIFY(!window->fwUpdateCompleteDialog->isVisible());
+        QVERIFY(!window->overlay->isVisible());
+    }
+
+    void hardwareMenuOpensTheFirmwarePanelToReload()
+    {
+        startConnected();
+        window->firmwareAction->trigger();
+        QVERIFY(window->fwoodDialog->isVisible());
+        QCOMPARE(window->fwoodDialog->findChild<QLabel *>("oodLabel")->text(), QString("Load the latest firmware."));
+        window->fwoodDialog->findChild<QPushButton *>("cancel")->click();
+        QVERIFY(!window->fwoodDialog->isVisible());
+        QVERIFY(!window->overlay->isVisible());
+        QVERIFY(window->sysexManager->updateCancelled);
+    }
+
+    void menusHoldTheirCommands()
+    {
+        window = editor->start();
+        QStringList names;
+        for (QAction *action : window->mainMenuBar->actions()) {
+            names << action->menu()->objectName();
+        }
+        QCOMPARE(names, (QStringList{"FileMenu", "EditMenu", "HardwareMenu", "HelpMenu"}));
+        QVERIFY(window->pasteAction && !window->pasteAction->isEnabled());
+        QVERIFY(!window->pasteToNewAction->isEnabled());
+        QCOMPARE(window->copyPresetAction->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+        QCOMPARE(window->pasteAction->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+        for (const char *text : {"Export Preset", "Import Preset", "Import All Presets from V1.0", "Clear Preset",
+                                    "Copy Preset", "Paste Preset", "Paste Preset to New", "Clear Setlist",
+                                    "Auto Populate Setlist", "Update/Reload Firmware...", "About Vantelo Editor",
+                                    "Documentation...", "Hide Tool Tips"}) {
+            QVERIFY2(actionNamed(window, QString::fromLatin1(text)), text);
+        }
+    }
+
+    void copyEnablesPasteForGood()
+    {
+        window = editor->start();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(!window->copyPasteHandler->copiedPresetMap.isEmpty());
+        QVERIFY(window->pasteAction->isEnabled());
+        QVERIFY(window->pasteToNewAction->isEnabled());
+    }
+
+    void aboutPanelOpensAndClosesWithTheOverlay()
+    {
+        window = editor->start();
+        actionNamed(window, "About Vantelo Editor")->trigger();
+        QVERIFY(window->aboutDialog->isVisible());
+        QVERIFY(window->overlay->isVisible());
+        QCOMPARE(window->aboutDialog->findChild<QLabel *>("expected")->text(), QString("28"));
+        window->aboutDialog->findChild<QPushButton *>("ok")->click();
+        QVERIFY(!window->aboutDialog->isVisible());
+        QVERIFY(!window->overlay->isVisible());
+    }
+
+    void documentationOpensTheManual()
+    {
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("https", &catcher, "open");
+        window = editor->start();
+        actionNamed(window, "Documentation...")->trigger();
+        QDesktopServices::unsetUrlHandler("https");
+        QCOMPARE(catcher.opened.size(), 1);
+        QVERIFY(catcher.opened.first().path().endsWith(".pdf"));
+    }
+
+    void toolTipSwitchPersistsAndSwallowsToolTips()
+    {
+        window = editor->start();
+        QCOMPARE(QSettings().value("toolTipsEnabled"), QVariant(true));
+        QHelpEvent tip(QEvent::ToolTip, QPoint(1, 1), QPoint(1, 1));
+        QVERIFY(!window->toolTipFilter.eventFilter(window->tabArea, &tip));
+
+        window->toolTipsAction->trigger();
+        QCOMPARE(window->toolTipsAction->text(), QString("Show Tool Tips"));
+        QCOMPARE(QSettings().value("toolTipsEnabled").toBool(), false);
+        QVERIFY(window->toolTipFilter.eventFilter(window->tabArea, &tip));
+
+        editor->window.reset();
+        window = editor->start();
+        QCOMPARE(window->toolTipsAction->text(), QString("Show Tool Tips"));
+        QVERIFY(!window->toolTipFilter.enabled);
+        window->toolTipsAction->trigger();
+        QCOMPARE(window->toolTipsAction->text(), QString("Hide Tool Tips"));
+        QVERIFY(window->toolTipFilter.enabled);
+    }
+
+    void saveAsPanelNamesANewPreset()
+    {
+        window = editor->start();
+        form<QToolButton>("saveas")->click();
+        QVERIFY(window->saveAsDialog->isVisible());
+        auto *name = window->saveAsDialog->findChild<QLineEdit *>("name");
+        auto *save = window->saveAsDialog->findChild<QPushButton *>("save");
+        QVERIFY(!save->isEnabled());
+        QTest::keyClicks(name, "Lead");
+        QVERIFY(save->isEnabled());
+        name->clear();
+        QVERIFY(!save->isEnabled());
+        QTest::keyClicks(name, "Lead");
+        save->click();
+        QVERIFY(!window->saveAsDialog->isVisible());
+        QVERIFY(!window->overlay->isVisible());
+        QCOMPARE(form<QComboBox>("presetmenu")->currentText(), QString("Lead copy1"));
+        QCOMPARE(window->presetInterface->currentPresetIndex, 3);
+    }
+
+    void deletePanelClearsTheDeletedPresetFromTheSetlist()
+    {
+        EditorUnderTest::writeSetlist({"Bass", "Lead"});
+        window = editor->start();
+        form<QComboBox>("presetmenu")->setCurrentIndex(1);
+        form<QToolButton>("deletepreset")->click();
+        QVERIFY(window->deleteDialog->isVisible());
+        window->deleteDialog->findChild<QPushButton *>("delete_2")->click();
+        QVERIFY(!window->deleteDialog->isVisible());
+        QCOMPARE(form<QComboBox>("presetmenu")->count(), 2);
+        QCOMPARE(form<QComboBox>("presetmenu")->currentIndex(), 0);
+        auto *slot0 = window->setlistTab->findChild<QComboBox *>("setlistmenu0");
+        auto *slot1 = window->setlistTab->findChild<QComboBox *>("setlistmenu1");
+        QCOMPARE(slot0->currentText(), QString("[EMPTY]"));
+        QCOMPARE(slot1->currentText(), QString("Lead"));
+    }
+
+    void presetMenuRequestsAreClampedToThePresetsThatExist()
+    {
+        window = editor->start();
+        auto *presetMenu = form<QComboBox>("presetmenu");
+        Q_EMIT window->presetInterface->signalPresetMenu(7);
+        QCOMPARE(presetMenu->currentIndex(), 2);
+        QCOMPARE(window->presetInterface->currentPresetIndex, 2);
+
+        for (int i = 0; i < 3; ++i) {
+            window->presetInterface->slotDeletePreset();
+        }
+        QCOMPARE(presetMenu->count(), 0);
+        QCOMPARE(presetMenu->currentIndex(), -1);
+        QVERIFY(!window->presetInterface->jsonMasterMap.contains("Preset_00-1"));
+    }
+};
+
+QTEST_MAIN(TestWindowFlows)
+#include "tst_windowflows.moc"
