@@ -1,4 +1,5 @@
 // The window's wiring: every link resolves, and the links that share a signal run in order.
+#include "importexporthandler.h"
 #include "mainwindow.h"
 #include "presetinterface.h"
 #include "testbundle.h"
@@ -6,6 +7,8 @@
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
 
@@ -138,6 +141,75 @@ private Q_SLOTS:
         QCOMPARE(stored.size(), 1);
         QCOMPARE(menu->currentText(), QString("B"));
         QVERIFY(save->styleSheet().isEmpty());
+    }
+
+    // Each panel opens centred above the overlay, with its focus and default button, and closes
+    // with its own buttons. A picture of each is saved for a look.
+    void panelsOpenAboveTheOverlayAndClose_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("panelName");
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<QString>("closer");
+        QTest::addColumn<QPoint>("place");
+        QTest::newRow("save as") << "saveas" << "saveAsDialogForm" << "name" << "cancel" << QPoint(312, 274);
+        QTest::newRow("delete") << "deletepreset" << "deleteDialogForm" << "delete_2" << "cancel" << QPoint(229, 298);
+    }
+
+    void panelsOpenAboveTheOverlayAndClose()
+    {
+        QFETCH(QString, opener);
+        QFETCH(QString, panelName);
+        QFETCH(QString, focused);
+        QFETCH(QString, closer);
+        QFETCH(QPoint, place);
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.centralWidget()->findChild<QToolButton *>(opener)->click();
+
+        auto *panel = window.findChild<QWidget *>(panelName);
+        QVERIFY(panel && panel->isVisible());
+        QVERIFY(window.overlay->isVisible());
+        const QObjectList stack = window.children();
+        QVERIFY(stack.indexOf(panel) > stack.indexOf(window.overlay));
+        QVERIFY(stack.indexOf(window.overlay) > stack.indexOf(window.tabArea));
+        QCOMPARE(panel->pos(), place + QPoint(0, window.menuBarHeight));
+        QTRY_VERIFY(panel->findChild<QWidget *>(focused)->hasFocus());
+        if (auto *button = panel->findChild<QPushButton *>(focused)) {
+            QVERIFY(button->isDefault());
+        }
+        window.grab().save(QStringLiteral("%1/%2.png").arg(QCoreApplication::applicationDirPath(), panelName));
+
+        panel->findChild<QPushButton *>(closer)->click();
+        QVERIFY(!panel->isVisible());
+        QVERIFY(!window.overlay->isVisible());
+    }
+
+    void importPanelsShowTheirOverlayBeneathTheForm()
+    {
+        MainWindow window;
+        window.show();
+        Q_EMIT window.importExportHandler->signalPathNotFound();
+        QVERIFY(window.importOldNotFoundDialog->isVisible());
+        QVERIFY(window.overlay->isVisible());
+        const QObjectList stack = window.children();
+        QVERIFY(stack.indexOf(window.overlay) < stack.indexOf(window.tabArea));
+        QVERIFY(stack.indexOf(window.importOldNotFoundDialog) > stack.indexOf(window.tabArea));
+        window.grab().save(QCoreApplication::applicationDirPath() + "/importOldNotFoundDialog.png");
+        window.importOldNotFoundDialog->findChild<QPushButton *>("ok")->click();
+        QVERIFY(!window.importOldNotFoundDialog->isVisible());
+        QVERIFY(!window.overlay->isVisible());
+
+        Q_EMIT window.importExportHandler->signalPathFound();
+        Q_EMIT window.importExportHandler->signalImportingPresetNum("Importing Preset: 3");
+        QVERIFY(window.importOldFoundDialog->isVisible());
+        QCOMPARE(window.importOldFoundDialog->findChild<QLabel *>("importMessage")->text(),
+                 QString("Importing Preset: 3"));
+        window.grab().save(QCoreApplication::applicationDirPath() + "/importOldFoundDialog.png");
+        Q_EMIT window.importExportHandler->signalImportingComplete();
+        QVERIFY(!window.importOldFoundDialog->isVisible());
+        QVERIFY(!window.overlay->isVisible());
     }
 
     void presetMenuSignalSelectsOnce()
