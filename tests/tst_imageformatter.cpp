@@ -25,7 +25,7 @@ QVariantMap defaultPreset()
     return store.defaultPresetMap;
 }
 
-QVariantMap throughJsonFile(const QVariantMap& map)
+QVariantMap throughJsonFile(const QVariantMap &map)
 {
     const QByteArray json = QJsonDocument::fromVariant(map).toJson();
     return QJsonDocument::fromJson(json).toVariant().toMap();
@@ -41,7 +41,7 @@ QByteArray defaultRecord(int index)
     record[107] = 1;
     record.replace(108, 9, fromHex("00 02 00 00 00 01 01 00 00"));
     record.replace(117, 9, fromHex("00 02 00 00 00 02 01 00 00"));
-    const int firstNotes[13] = { 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 60 };
+    const int firstNotes[13] = {60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 60};
     for (int key = 0; key < 13; ++key) {
         record[126 + 5 * key] = char(firstNotes[key]);
         record.replace(127 + 5 * key, 4, fromHex("FF FF FF FF"));
@@ -60,30 +60,30 @@ QByteArray emptyRecord(int index)
     return record;
 }
 
-QVariantMap modline(int n, const QString& destination, double gain, int ccNumber = 0)
+QVariantMap modline(int n, const QString &destination, double gain, int ccNumber = 0)
 {
     const QString prefix = QStringLiteral("modline%1_").arg(n);
     return {
-        { prefix + "destination", destination },
-        { prefix + "source_a", QStringLiteral("Tilt") },
-        { prefix + "source_b", QStringLiteral("KeyNum (Inverted)") },
-        { prefix + "gain", gain },
-        { prefix + "offset", n },
-        { prefix + "table", QStringLiteral("Cosine") },
-        { prefix + "min", 1 },
-        { prefix + "max", 120 },
-        { prefix + "smooth", 0 },
-        { prefix + "cc_number", ccNumber },
+        {prefix + "destination", destination},
+        {prefix + "source_a", QStringLiteral("Tilt")},
+        {prefix + "source_b", QStringLiteral("KeyNum (Inverted)")},
+        {prefix + "gain", gain},
+        {prefix + "offset", n},
+        {prefix + "table", QStringLiteral("Cosine")},
+        {prefix + "min", 1},
+        {prefix + "max", 120},
+        {prefix + "smooth", 0},
+        {prefix + "cc_number", ccNumber},
     };
 }
 
 // The MODLINE slot that modline() gives for the gain.
-QByteArray modlineSlot(int n, const QByteArray& gain)
+QByteArray modlineSlot(int n, const QByteArray &gain)
 {
     return gain + fromHex("78 01") + char(n) + fromHex("00 05 08 02");
 }
 
-QVariantMap merged(QVariantMap base, const QVariantMap& more)
+QVariantMap merged(QVariantMap base, const QVariantMap &more)
 {
     for (auto it = more.constBegin(); it != more.constEnd(); ++it) {
         base.insert(it.key(), it.value());
@@ -93,7 +93,8 @@ QVariantMap merged(QVariantMap base, const QVariantMap& more)
 
 } // namespace
 
-class TestImageFormatter : public QObject {
+class TestImageFormatter : public QObject
+{
     Q_OBJECT
 
     std::unique_ptr<ImageFormatter> formatter;
@@ -101,19 +102,19 @@ class TestImageFormatter : public QObject {
 
     QByteArray record(int i) const
     {
-        return QByteArray(reinterpret_cast<const char*>(formatter->imageRaw()) + recordSize * i, recordSize);
+        return QByteArray(reinterpret_cast<const char *>(formatter->imageRaw()) + recordSize * i, recordSize);
     }
     QByteArray sentSettings() const
     {
-        return QByteArray(reinterpret_cast<const char*>(formatter->settingsRaw()), STANDALONE_SETTINGS::size);
+        return QByteArray(reinterpret_cast<const char *>(formatter->settingsRaw()), STANDALONE_SETTINGS::size);
     }
-    QByteArray singleRecord(const QVariantMap& preset)
+    QByteArray singleRecord(const QVariantMap &preset)
     {
-        formatter->formatImage({ { QStringLiteral("0"), preset } });
+        formatter->formatImage({{QStringLiteral("0"), preset}});
         return record(0);
     }
     // The nine MODLINE slots and both controller numbers: all that the modline pass writes.
-    static QByteArray modlinePart(const QByteArray& record)
+    static QByteArray modlinePart(const QByteArray &record)
     {
         return record.mid(1, 99) + record.mid(104, 2);
     }
@@ -124,7 +125,7 @@ private Q_SLOTS:
         formatter = std::make_unique<ImageFormatter>();
         sent.clear();
         connect(&formatter->deviceManager, &DeviceManager::sigSysex, this,
-            [this](char* sysex, int len) { sent.append(QByteArray(sysex, len)); });
+                [this](char *sysex, int len) { sent.append(QByteArray(sysex, len)); });
     }
 
     void defaultPresetRecord_data()
@@ -146,8 +147,8 @@ private Q_SLOTS:
         QTest::addColumn<QVariantMap>("preset");
         QTest::addColumn<int>("offset");
         QTest::addColumn<QByteArray>("expected");
-        auto row = [](const char* name, const QString& key, const QVariant& value, int offset, const char* hex) {
-            QTest::newRow(name) << QVariantMap { { key, value } } << offset << fromHex(hex);
+        auto row = [](const char *name, const QString &key, const QVariant &value, int offset, const char *hex) {
+            QTest::newRow(name) << QVariantMap {{key, value}} << offset << fromHex(hex);
         };
         row("voice A bend range", "voice_a_bend_range", 2.5, 108, "00 02 80 00");
         row("voice A bank", "voice_a_bank", 5, 112, "05");
@@ -169,10 +170,15 @@ private Q_SLOTS:
         row("key 5 note 2", "key05_note2", 300, 147, "2C");
         row("key 7 note 3 off", "key07_note3", -1, 158, "FF");
         row("key 13 note 5", "key13_note5", 127, 190, "7F");
-        QTest::newRow("every field of a modline slot") << QVariantMap { { "modline1_destination", "Note" },
-            { "modline1_source_a", "Pressure (Inverted)" }, { "modline1_source_b", "Pedal (Inverted)" },
-            { "modline1_gain", -0.5 }, { "modline1_max", 100 }, { "modline1_min", 10 }, { "modline1_offset", -3 },
-            { "modline1_smooth", 2 }, { "modline1_table", "DeadZone" } }
+        QTest::newRow("every field of a modline slot") << QVariantMap {{"modline1_destination", "Note"},
+                                                                       {"modline1_source_a", "Pressure (Inverted)"},
+                                                                       {"modline1_source_b", "Pedal (Inverted)"},
+                                                                       {"modline1_gain", -0.5},
+                                                                       {"modline1_max", 100},
+                                                                       {"modline1_min", 10},
+                                                                       {"modline1_offset", -3},
+                                                                       {"modline1_smooth", 2},
+                                                                       {"modline1_table", "DeadZone"}}
                                                        << 67 << fromHex("FF FF 80 00 64 0A FD 02 04 0A 05");
     }
     void recordFields()
@@ -191,8 +197,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("offset");
         QTest::addColumn<int>("code");
-        const QStringList sources = { "Off", "Velocity", "Velocity (Inverted)", "Pressure", "Pressure (Inverted)",
-            "Tilt", "Tilt (Inverted)", "KeyNum", "KeyNum (Inverted)", "Pedal", "Pedal (Inverted)" };
+        const QStringList sources = {"Off",
+                                     "Velocity",
+                                     "Velocity (Inverted)",
+                                     "Pressure",
+                                     "Pressure (Inverted)",
+                                     "Tilt",
+                                     "Tilt (Inverted)",
+                                     "KeyNum",
+                                     "KeyNum (Inverted)",
+                                     "Pedal",
+                                     "Pedal (Inverted)"};
         for (int code = 0; code < sources.size(); ++code) {
             QTest::addRow("source %s", qPrintable(sources.at(code)))
                 << "modline1_source_a" << sources.at(code) << 67 + 8 << code;
@@ -203,14 +218,14 @@ private Q_SLOTS:
                                               << "velocity" << 67 + 8 << 0;
         QTest::newRow("empty source") << "modline1_source_a"
                                       << "" << 67 + 8 << 0;
-        const QStringList tables = { "Linear", "Sine", "Cosine", "Exponential", "Logarithmic", "DeadZone" };
+        const QStringList tables = {"Linear", "Sine", "Cosine", "Exponential", "Logarithmic", "DeadZone"};
         for (int code = 0; code < tables.size(); ++code) {
             QTest::addRow("table %s", qPrintable(tables.at(code)))
                 << "modline1_table" << tables.at(code) << 67 + 10 << code;
         }
         QTest::newRow("unknown table") << "modline1_table"
                                        << "Lin" << 67 + 10 << 0;
-        const QStringList noteModes = { "Normal", "Legato", "Toggle", "Hold" };
+        const QStringList noteModes = {"Normal", "Legato", "Toggle", "Hold"};
         for (int code = 0; code < noteModes.size(); ++code) {
             QTest::addRow("note mode %s", qPrintable(noteModes.at(code)))
                 << "settings_note_mode" << noteModes.at(code) << 106 << code;
@@ -230,7 +245,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(int, offset);
         QFETCH(int, code);
-        const QVariantMap preset = { { "modline1_destination", "Note" }, { key, text } };
+        const QVariantMap preset = {{"modline1_destination", "Note"}, {key, text}};
         QCOMPARE(int(quint8(singleRecord(preset).at(offset))), code);
         if (key.startsWith("modline1_source")) {
             QCOMPARE(ImageFormatter::sourceMenuNumber(text), code);
@@ -292,14 +307,14 @@ private Q_SLOTS:
     void sixthModlineReachesTheImage()
     {
         QCOMPARE(toHex(singleRecord(modline(6, "Poly Aftertouch", 0.25)).mid(56, 11)),
-            toHex(modlineSlot(6, fromHex("00 00 40 00"))));
+                 toHex(modlineSlot(6, fromHex("00 00 40 00"))));
     }
 
     // The mark that CC1 is taken belongs to one record.
     void eachRecordStartsWithCc1Free()
     {
         const QVariantMap preset = modline(1, "CC", 1.0, 9);
-        formatter->formatImage({ { "0", preset }, { "1", preset } });
+        formatter->formatImage({{"0", preset}, {"1", preset}});
         for (int i = 0; i < 2; ++i) {
             QCOMPARE(toHex(record(i).mid(23, 11)), toHex(modlineSlot(1, fromHex("00 01 00 00"))));
             QCOMPARE(int(record(i).at(104)), 9);
@@ -335,10 +350,10 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, gain);
         QFETCH(QByteArray, expected);
-        const QVariantMap preset = { { "modline1_destination", "Note" }, { "modline1_gain", gain } };
+        const QVariantMap preset = {{"modline1_destination", "Note"}, {"modline1_gain", gain}};
         QCOMPARE(toHex(singleRecord(preset).mid(67, 4)), toHex(expected));
         const int32_t wireOrder = ImageFormatter::toFixedPt(gain.toDouble());
-        QCOMPARE(toHex(QByteArray(reinterpret_cast<const char*>(&wireOrder), 4)), toHex(expected));
+        QCOMPARE(toHex(QByteArray(reinterpret_cast<const char *>(&wireOrder), 4)), toHex(expected));
     }
 
     void byteFields_data()
@@ -358,7 +373,7 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, bank);
         QFETCH(int, expected);
-        QCOMPARE(int(quint8(singleRecord({ { "voice_a_bank", bank } }).at(112))), expected);
+        QCOMPARE(int(quint8(singleRecord({{"voice_a_bank", bank}}).at(112))), expected);
     }
 
     void emptySetlistSendsAnImageWithoutRecords()
@@ -394,21 +409,21 @@ private Q_SLOTS:
     // Record i is always read from key "i": other keys are never sent.
     void recordsAreReadByPosition()
     {
-        formatter->formatImage({ { "0", defaultPreset() }, { "2", defaultPreset() } });
+        formatter->formatImage({{"0", defaultPreset()}, {"2", defaultPreset()}});
         QCOMPARE(toHex(record(0)), toHex(defaultRecord(0)));
         QCOMPARE(toHex(record(1)), toHex(emptyRecord(1)));
-        formatter->formatImage({ { "0", QStringLiteral("not a preset") } });
+        formatter->formatImage({{"0", QStringLiteral("not a preset")}});
         QCOMPARE(toHex(record(0)), toHex(emptyRecord(0)));
     }
 
     void prepareModlinesClearsOnlyTheModlineFields()
     {
-        formatter->formatImage({ { "0", merged(defaultPreset(), modline(2, "CC", 2.0, 20)) } });
+        formatter->formatImage({{"0", merged(defaultPreset(), modline(2, "CC", 2.0, 20))}});
         const QByteArray before = record(0);
         formatter->prepareModlines(0);
         QCOMPARE(toHex(modlinePart(record(0))), toHex(QByteArray(101, '\0')));
         QCOMPARE(record(0).left(1) + record(0).mid(100, 4) + record(0).mid(106),
-            before.left(1) + before.mid(100, 4) + before.mid(106));
+                 before.left(1) + before.mid(100, 4) + before.mid(106));
         formatter->prepareModlines(1);
         formatter->prepareModlines(-1);
     }
@@ -417,9 +432,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QVariantMap>("settings");
         QTest::addColumn<QByteArray>("expected");
-        auto row = [](const char* name, double global, double select, int volume, int velocity, const char* hex) {
-            QTest::newRow(name) << QVariantMap { { "globalSensitivity", global }, { "selectSensitivity", select },
-                { "midiVolume", volume }, { "velocityOverride", velocity } }
+        auto row = [](const char *name, double global, double select, int volume, int velocity, const char *hex) {
+            QTest::newRow(name) << QVariantMap {{"globalSensitivity", global},
+                                                {"selectSensitivity", select},
+                                                {"midiVolume", volume},
+                                                {"velocityOverride", velocity}}
                                 << fromHex(hex);
         };
         row("defaults", 1.0, 1.0, 0, 0, "00 01 00 00 64 05 0A 00 00 00 00 05 03 01 00");
@@ -436,10 +453,10 @@ private Q_SLOTS:
         row("select 5.0", 1.0, 5.0, 0, 0, "00 01 00 00 FF 05 0A 00 00 00 00 05 03 01 00");
         row("select negative", 1.0, -0.5, 0, 0, "00 01 00 00 00 05 0A 00 00 00 00 05 03 01 00");
         QTest::newRow("empty map") << QVariantMap() << fromHex("00 00 00 00 00 05 0A 00 00 00 00 05 03 01 00");
-        QTest::newRow("select NaN") << QVariantMap { { "selectSensitivity", std::nan("") } }
+        QTest::newRow("select NaN") << QVariantMap {{"selectSensitivity", std::nan("")}}
                                     << fromHex("00 00 00 00 00 05 0A 00 00 00 00 05 03 01 00");
-        QTest::newRow("read back from a file") << throughJsonFile({ { "globalSensitivity", 1.5 },
-            { "selectSensitivity", 0.29 }, { "midiVolume", 1 }, { "velocityOverride", 0 } })
+        QTest::newRow("read back from a file") << throughJsonFile(
+            {{"globalSensitivity", 1.5}, {"selectSensitivity", 0.29}, {"midiVolume", 1}, {"velocityOverride", 0}})
                                                << fromHex("00 01 80 00 1D 05 0A 00 00 00 00 05 03 01 02");
     }
     void settingsImage()
@@ -457,7 +474,7 @@ private Q_SLOTS:
 
     void settingsImageIsRewrittenWhole()
     {
-        formatter->formatSettings({ { "midiVolume", 1 }, { "globalSensitivity", 2.0 } });
+        formatter->formatSettings({{"midiVolume", 1}, {"globalSensitivity", 2.0}});
         formatter->formatSettings({});
         QCOMPARE(toHex(sentSettings()), toHex(fromHex("00 00 00 00 00 05 0A 00 00 00 00 05 03 01 00")));
     }
@@ -465,7 +482,7 @@ private Q_SLOTS:
     void settingsLogTheVelocityOverride()
     {
         QTest::ignoreMessage(QtDebugMsg, "settings velocity override 1");
-        formatter->formatSettings({ { "velocityOverride", 257 } });
+        formatter->formatSettings({{"velocityOverride", 257}});
     }
 };
 

@@ -24,20 +24,21 @@ QByteArray records(int count)
 {
     QRandomGenerator generator(191);
     QByteArray bytes(count * sx_preset_record_size, '\0');
-    for (char& b : bytes) {
+    for (char &b : bytes) {
         b = char(generator.bounded(256));
     }
     return bytes;
 }
 
-const unsigned char* bytesOf(const QByteArray& bytes)
+const unsigned char *bytesOf(const QByteArray &bytes)
 {
-    return reinterpret_cast<const unsigned char*>(bytes.constData());
+    return reinterpret_cast<const unsigned char *>(bytes.constData());
 }
 
 } // namespace
 
-class TestSysexEncoder : public QObject {
+class TestSysexEncoder : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -113,8 +114,8 @@ private Q_SLOTS:
     void firmwareQueryIsStoredWhole()
     {
         const QByteArray expected = fromHex(QStringLiteral("F0 00 01 55 7A 14") + QStringLiteral(" 00").repeated(51)
-            + QStringLiteral(" 01 00 00 00 00 04 40 00 30 F7"));
-        const QByteArray stored(reinterpret_cast<const char*>(fw_query_syx), fw_query_syx_length);
+                                            + QStringLiteral(" 01 00 00 00 00 04 40 00 30 F7"));
+        const QByteArray stored(reinterpret_cast<const char *>(fw_query_syx), fw_query_syx_length);
         QCOMPARE(toHex(stored), toHex(expected));
 
         SysexWire::Packet packet;
@@ -131,11 +132,11 @@ private Q_SLOTS:
     {
         send_standalone_image(nullptr, 0);
         const QByteArray expected = fromHex(header
-            + QStringLiteral(" 01"
-                             " 00 09 00 0B 2B 3A 00 10"
-                             " 00 00 00 00 00 00 00 00"
-                             " 00 18 72 00 00 00 00 00"
-                             " F7"));
+                                            + QStringLiteral(" 01"
+                                                             " 00 09 00 0B 2B 3A 00 10"
+                                                             " 00 00 00 00 00 00 00 00"
+                                                             " 00 18 72 00 00 00 00 00"
+                                                             " F7"));
         QCOMPARE(toHex(outputMessage()), toHex(expected));
     }
 
@@ -160,10 +161,10 @@ private Q_SLOTS:
         const QByteArray settings = fromHex("00 01 00 00 32 05 0A 00 00 00 00 05 03 01 00");
         send_standalone_settings(bytesOf(settings), settings.size());
         const QByteArray expected = fromHex(header + " 01 00 09 00 0B 2B 3A 00 10 " + infoGroups
-            + QStringLiteral(" 32 05 0A 00 00 00 00 00"
-                             " 05 03 01 00 00 00 09 00"
-                             " 29 00 00 00 00 00 00 00"
-                             " F7"));
+                                            + QStringLiteral(" 32 05 0A 00 00 00 00 00"
+                                                             " 05 03 01 00 00 00 09 00"
+                                                             " 29 00 00 00 00 00 00 00"
+                                                             " F7"));
         QCOMPARE(toHex(outputMessage()), toHex(expected));
     }
 
@@ -197,7 +198,7 @@ private Q_SLOTS:
         QCOMPARE(packet.blocks.size(), presets + 1);
         QCOMPARE(toHex(packet.blocks.at(0).data), toHex(fromHex("00 00 00 00 00") + char(presets) + '\0'));
         for (int i = 0; i <= presets; ++i) {
-            const SysexWire::Block& block = packet.blocks.at(i);
+            const SysexWire::Block &block = packet.blocks.at(i);
             QVERIFY2(block.crcGood, qPrintable(QStringLiteral("block %1").arg(i)));
             QCOMPARE(int(block.nextLength), i < presets ? 195 : 0);
             if (i > 0) {
@@ -211,8 +212,8 @@ private Q_SLOTS:
         std::memset(standalone_info, 0xEE, 6);
         const QByteArray image = records(257);
         send_standalone_image(bytesOf(image), 257);
-        QCOMPARE(
-            toHex(QByteArray(reinterpret_cast<const char*>(standalone_info), 6)), toHex(fromHex("00 00 00 00 00 01")));
+        QCOMPARE(toHex(QByteArray(reinterpret_cast<const char *>(standalone_info), 6)),
+                 toHex(fromHex("00 00 00 00 00 01")));
         send_standalone_image(nullptr, 0);
         QCOMPARE(int(standalone_info[standalone_info_presets]), 0);
         // Info byte 6 belongs to no sender and keeps its value.
@@ -238,13 +239,13 @@ private Q_SLOTS:
         DeviceManager manager;
         QList<QByteArray> sent;
         connect(&manager, &DeviceManager::sigSysex, this,
-            [&sent](char* sysex, int len) { sent.append(QByteArray(sysex, len)); });
+                [&sent](char *sysex, int len) { sent.append(QByteArray(sysex, len)); });
 
         const QByteArray settings = fromHex("00 01 00 00 32 05 0A 00 00 00 00 05 03 01 00");
         QByteArray settingsCopy = settings;
-        manager.slot_sendSettings(reinterpret_cast<unsigned char*>(settingsCopy.data()));
+        manager.slot_sendSettings(reinterpret_cast<unsigned char *>(settingsCopy.data()));
         QByteArray image = records(224);
-        manager.slot_sendPresets(reinterpret_cast<unsigned char*>(image.data()), 224);
+        manager.slot_sendPresets(reinterpret_cast<unsigned char *>(image.data()), 224);
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent.at(0).size(), 67);
         QCOMPARE(sent.at(1).size(), 49963);
@@ -255,10 +256,10 @@ private Q_SLOTS:
     {
         DeviceManager manager;
         int emitted = 0;
-        connect(&manager, &DeviceManager::sigSysex, this, [&emitted](char*, int) { ++emitted; });
+        connect(&manager, &DeviceManager::sigSysex, this, [&emitted](char *, int) { ++emitted; });
         QByteArray image = records(225);
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("does not fit")));
-        manager.slot_sendPresets(reinterpret_cast<unsigned char*>(image.data()), 225);
+        manager.slot_sendPresets(reinterpret_cast<unsigned char *>(image.data()), 225);
         QCOMPARE(emitted, 0);
     }
 };

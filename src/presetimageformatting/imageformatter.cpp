@@ -24,12 +24,8 @@ const QStringList sourceTexts = {
     QStringLiteral("Pedal (Inverted)"),
 };
 const QStringList tableTexts = {
-    QStringLiteral("Linear"),
-    QStringLiteral("Sine"),
-    QStringLiteral("Cosine"),
-    QStringLiteral("Exponential"),
-    QStringLiteral("Logarithmic"),
-    QStringLiteral("DeadZone"),
+    QStringLiteral("Linear"),      QStringLiteral("Sine"),        QStringLiteral("Cosine"),
+    QStringLiteral("Exponential"), QStringLiteral("Logarithmic"), QStringLiteral("DeadZone"),
 };
 const QStringList noteModeTexts = {
     QStringLiteral("Normal"),
@@ -37,28 +33,28 @@ const QStringList noteModeTexts = {
     QStringLiteral("Toggle"),
     QStringLiteral("Hold"),
 };
-const QStringList keySafetyTexts = { QStringLiteral("MultiKey"), QStringLiteral("SingleKey") };
+const QStringList keySafetyTexts = {QStringLiteral("MultiKey"), QStringLiteral("SingleKey")};
 
 // The slots chosen by destination text, CC apart. "Volume", "XFade", "Pan" and every other
 // text choose none, so those three slots are never written.
 const QHash<QString, int> slotByDestination = {
-    { QStringLiteral("Note"), SCENE::Velocity },
-    { QStringLiteral("Bend"), SCENE::Bend },
-    { QStringLiteral("Channel Pressure"), SCENE::AftTch },
-    { QStringLiteral("Poly Aftertouch"), SCENE::PlyAftTch },
+    {QStringLiteral("Note"), SCENE::Velocity},
+    {QStringLiteral("Bend"), SCENE::Bend},
+    {QStringLiteral("Channel Pressure"), SCENE::AftTch},
+    {QStringLiteral("Poly Aftertouch"), SCENE::PlyAftTch},
 };
 
-int codeOf(const QStringList& texts, const QString& text)
+int codeOf(const QStringList &texts, const QString &text)
 {
     return qMax(0, texts.indexOf(text));
 }
 
-unsigned char byteOf(const QVariant& value)
+unsigned char byteOf(const QVariant &value)
 {
     return lowEightBits(value.toInt());
 }
 
-unsigned char characterOf(const QVariant& value)
+unsigned char characterOf(const QVariant &value)
 {
     const QString text = value.toString();
     return text.isEmpty() ? ' ' : static_cast<unsigned char>(text.toLatin1().at(0));
@@ -66,7 +62,7 @@ unsigned char characterOf(const QVariant& value)
 
 // The select sensitivity in hundredths, rounded and clamped to one byte: truncating the
 // product sent 0.29 as 28, and taking its low eight bits sent 3.0 as 44.
-unsigned char selectSensitivityByte(const QVariant& value)
+unsigned char selectSensitivityByte(const QVariant &value)
 {
     const double hundredths = std::round(value.toDouble() * 100.0);
     if (std::isnan(hundredths)) {
@@ -75,9 +71,9 @@ unsigned char selectSensitivityByte(const QVariant& value)
     return static_cast<unsigned char>(qBound(0.0, hundredths, 255.0));
 }
 
-void writeVoice(unsigned char* voice, const QVariantMap& preset, const QString& prefix)
+void writeVoice(unsigned char *voice, const QVariantMap &preset, const QString &prefix)
 {
-    auto value = [&](const char* suffix) { return preset.value(prefix + QLatin1String(suffix)); };
+    auto value = [&](const char *suffix) { return preset.value(prefix + QLatin1String(suffix)); };
     voice[VOICE_SETTINGS::Bank] = byteOf(value("bank"));
     putFixed(voice + VOICE_SETTINGS::Bend_Range, value("bend_range").toDouble());
     voice[VOICE_SETTINGS::Channel] = byteOf(value("channel"));
@@ -86,9 +82,9 @@ void writeVoice(unsigned char* voice, const QVariantMap& preset, const QString& 
     voice[VOICE_SETTINGS::Transpose] = byteOf(value("transpose"));
 }
 
-void writeModline(unsigned char* slot, const QVariantMap& preset, const QString& prefix)
+void writeModline(unsigned char *slot, const QVariantMap &preset, const QString &prefix)
 {
-    auto value = [&](const char* suffix) { return preset.value(prefix + QLatin1String(suffix)); };
+    auto value = [&](const char *suffix) { return preset.value(prefix + QLatin1String(suffix)); };
     slot[MODLINE::Source_A]
         = static_cast<unsigned char>(ImageFormatter::sourceMenuNumber(value("source_a").toString()));
     slot[MODLINE::Source_B]
@@ -102,7 +98,7 @@ void writeModline(unsigned char* slot, const QVariantMap& preset, const QString&
 }
 
 // Places modlines 1 to 6 by destination: the first "CC" takes CC1, every later one CC2.
-void writeModlines(unsigned char* record, const QVariantMap& preset)
+void writeModlines(unsigned char *record, const QVariantMap &preset)
 {
     bool cc1Taken = false;
     for (int n = 1; n <= 6; ++n) {
@@ -125,7 +121,7 @@ void writeModlines(unsigned char* record, const QVariantMap& preset)
     }
 }
 
-void writeKeys(unsigned char* record, const QVariantMap& preset)
+void writeKeys(unsigned char *record, const QVariantMap &preset)
 {
     for (int k = 1; k <= SCENE::keyCount; ++k) {
         const QString keyName = QStringLiteral("key%1_note").arg(k, 2, 10, QLatin1Char('0'));
@@ -154,7 +150,7 @@ void ImageFormatter::formatImage(QVariantMap setlistPresets)
     deviceManager.slot_sendPresets(rawImage.get(), count);
 }
 
-void ImageFormatter::formatRecord(unsigned char* record, int recordIndex, const QVariantMap& preset)
+void ImageFormatter::formatRecord(unsigned char *record, int recordIndex, const QVariantMap &preset)
 {
     record[SCENE::index] = lowEightBits(recordIndex);
     writeVoice(record + SCENE::Voice_Settings_A, preset, QStringLiteral("voice_a_"));
@@ -180,7 +176,7 @@ void ImageFormatter::formatSettings(QVariantMap settings)
     rawSettings[12] = 3;
     rawSettings[13] = 1;
     putFixed(rawSettings + STANDALONE_SETTINGS::Global_Sensitivity,
-        settings.value(QStringLiteral("globalSensitivity")).toDouble());
+             settings.value(QStringLiteral("globalSensitivity")).toDouble());
     rawSettings[STANDALONE_SETTINGS::Select_Sensitivity]
         = selectSensitivityByte(settings.value(QStringLiteral("selectSensitivity")));
     rawSettings[STANDALONE_SETTINGS::Off_Threshold] = 5;
@@ -203,28 +199,28 @@ void ImageFormatter::prepareModlines(int recordIndex)
     if (recordIndex < 0 || recordIndex >= rawImageRecords) {
         return;
     }
-    unsigned char* record = rawImage.get() + SCENE::size * recordIndex;
+    unsigned char *record = rawImage.get() + SCENE::size * recordIndex;
     std::memset(record + SCENE::AftTch, 0, SCENE::Display_Slot_1 - SCENE::AftTch);
     record[SCENE::CtlNum1] = 0;
     record[SCENE::CtlNum2] = 0;
 }
 
-int ImageFormatter::sourceMenuNumber(const QString& text)
+int ImageFormatter::sourceMenuNumber(const QString &text)
 {
     return codeOf(sourceTexts, text);
 }
 
-int ImageFormatter::tableMenuNumber(const QString& text)
+int ImageFormatter::tableMenuNumber(const QString &text)
 {
     return codeOf(tableTexts, text);
 }
 
-unsigned char* ImageFormatter::imageRaw()
+unsigned char *ImageFormatter::imageRaw()
 {
     return rawImage.get();
 }
 
-unsigned char* ImageFormatter::settingsRaw()
+unsigned char *ImageFormatter::settingsRaw()
 {
     return rawSettings;
 }

@@ -12,7 +12,8 @@
 
 // Turns the setlist's presets into the preset image (one SCENE record per preset) and the
 // settings map into the settings image, and hands each to its DeviceManager to be sent.
-class ImageFormatter {
+class ImageFormatter
+{
 public:
     ImageFormatter();
 
@@ -24,18 +25,18 @@ public:
 
     static int32_t toFixedPt(double value);
     void prepareModlines(int recordIndex);
-    static int sourceMenuNumber(const QString& text);
-    static int tableMenuNumber(const QString& text);
+    static int sourceMenuNumber(const QString &text);
+    static int tableMenuNumber(const QString &text);
 
-    unsigned char* imageRaw();
-    unsigned char* settingsRaw();
+    unsigned char *imageRaw();
+    unsigned char *settingsRaw();
 
 private:
     std::unique_ptr<unsigned char[]> rawImage;
     int rawImageRecords = 0;
     unsigned char rawSettings[STANDALONE_SETTINGS::size] = {};
 
-    void formatRecord(unsigned char* record, int recordIndex, const QVariantMap& preset);
+    void formatRecord(unsigned char *record, int recordIndex, const QVariantMap &preset);
 };
 
 #endif // IMAGEFORMATTER_H

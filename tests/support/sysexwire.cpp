@@ -1,22 +1,24 @@
 #include "sysexwire.h"
 
+#include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 namespace SysexWire {
 
-QByteArray fromHex(const QString& hex)
+QByteArray fromHex(const QString &hex)
 {
     QString digits = hex;
     digits.remove(QRegularExpression(QStringLiteral("\\s")));
     return QByteArray::fromHex(digits.toLatin1());
 }
 
-QString toHex(const QByteArray& bytes)
+QString toHex(const QByteArray &bytes)
 {
     return QString::fromLatin1(bytes.toHex(' ').toUpper());
 }
 
-quint16 crc16(const QByteArray& bytes)
+quint16 crc16(const QByteArray &bytes)
 {
     quint16 crc = 0xFFFF;
     for (char c : bytes) {
@@ -32,7 +34,7 @@ quint16 crc16(const QByteArray& bytes)
     return crc;
 }
 
-QByteArray pack7(const QByteArray& decoded)
+QByteArray pack7(const QByteArray &decoded)
 {
     QByteArray packed;
     for (int start = 0; start < decoded.size(); start += 7) {
@@ -47,7 +49,7 @@ QByteArray pack7(const QByteArray& decoded)
     return packed;
 }
 
-QByteArray unpack7(const QByteArray& packed)
+QByteArray unpack7(const QByteArray &packed)
 {
     QByteArray decoded;
     for (int start = 0; start + 8 <= packed.size(); start += 8) {
@@ -61,22 +63,22 @@ QByteArray unpack7(const QByteArray& packed)
 
 namespace {
 
-    quint16 u16At(const QByteArray& bytes, int pos)
-    {
-        return quint16((quint8(bytes.at(pos)) << 8) | quint8(bytes.at(pos + 1)));
-    }
+quint16 u16At(const QByteArray &bytes, int pos)
+{
+    return quint16((quint8(bytes.at(pos)) << 8) | quint8(bytes.at(pos + 1)));
+}
 
-    QByteArray u16Bytes(quint16 value)
-    {
-        QByteArray bytes;
-        bytes.append(char(value >> 8));
-        bytes.append(char(value & 0xFF));
-        return bytes;
-    }
+QByteArray u16Bytes(quint16 value)
+{
+    QByteArray bytes;
+    bytes.append(char(value >> 8));
+    bytes.append(char(value & 0xFF));
+    return bytes;
+}
 
 } // namespace
 
-bool readPacket(const QByteArray& message, int packetStart, Packet* packet)
+bool readPacket(const QByteArray &message, int packetStart, Packet *packet)
 {
     if (message.size() < packetStart + 2 || message.at(packetStart) != 0x01 || quint8(message.back()) != 0xF7) {
         return false;
@@ -114,7 +116,7 @@ bool readPacket(const QByteArray& message, int packetStart, Packet* packet)
     return decoded.mid(pos).count('\0') == packet->paddingBytes;
 }
 
-QByteArray decodedPacket(quint16 type, const QList<QByteArray>& blocks)
+QByteArray decodedPacket(quint16 type, const QList<QByteArray> &blocks)
 {
     auto lengthField = [&](int i) { return i < blocks.size() ? quint16(blocks.at(i).size() + 4) : quint16(0); };
     QByteArray preamble = u16Bytes(type) + u16Bytes(lengthField(0));
@@ -126,7 +128,7 @@ QByteArray decodedPacket(quint16 type, const QList<QByteArray>& blocks)
     return decoded;
 }
 
-QByteArray message(const QByteArray& identification, int packetStart, const QByteArray& decoded)
+QByteArray message(const QByteArray &identification, int packetStart, const QByteArray &decoded)
 {
     QByteArray bytes;
     bytes.append(char(0xF0));
@@ -136,6 +138,58 @@ QByteArray message(const QByteArray& identification, int packetStart, const QByt
     bytes.append(pack7(decoded));
     bytes.append(char(0xF7));
     return bytes;
+}
+
+QByteArray fixture(const QString &name)
+{
+    QFile file(QStringLiteral(VANTELO_TEST_FIXTURES "/sysex/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray flipped(QByteArray bytes, int position)
+{
+    bytes[position] = char(bytes.at(position) ^ 0x01);
+    return bytes;
+}
+
+QByteArray statusBlock(int build, const char *letters, const QByteArray &version)
+{
+    return QByteArray(2, '\0') + u16Bytes(quint16(build)) + QByteArray(4, '\0') + QByteArray(letters, 4) + version;
+}
+
+QList<QByteArray> damagedVariants(const QList<QByteArray> &seeds, quint32 randomSeed, int rounds)
+{
+    QRandomGenerator random(randomSeed);
+    QList<QByteArray> variants;
+    for (const QByteArray &seed : seeds) {
+        for (int length = 0; length <= seed.size(); ++length) {
+            variants.append(seed.left(length));
+        }
+        for (int round = 0; round < rounds && !seed.isEmpty(); ++round) {
+            QByteArray damaged = seed;
+            const int changes = 1 + random.bounded(4);
+            for (int c = 0; c < changes; ++c) {
+                damaged[random.bounded(damaged.size())] = char(random.bounded(256));
+            }
+            variants.append(damaged);
+        }
+    }
+    return variants;
+}
+
+QList<QByteArray> randomMessages(const QByteArray &prefix, quint32 randomSeed, int count, int maxLength)
+{
+    QRandomGenerator random(randomSeed);
+    QList<QByteArray> messages;
+    for (int m = 0; m < count; ++m) {
+        QByteArray message = prefix;
+        const int length = random.bounded(maxLength + 1);
+        for (int i = 0; i < length; ++i) {
+            message.append(char(random.bounded(4) == 0 ? random.bounded(2) : random.bounded(128)));
+        }
+        messages.append(message);
+    }
+    return messages;
 }
 
 } // namespace SysexWire

@@ -5,18 +5,18 @@
 
 #include <QDebug>
 
-DeviceManager::DeviceManager(QObject* parent)
+DeviceManager::DeviceManager(QObject *parent)
     : QObject(parent)
 {
 }
 
-void DeviceManager::slot_sendPresets(unsigned char* presetImage, int presetCount)
+void DeviceManager::slot_sendPresets(unsigned char *presetImage, int presetCount)
 {
     send_standalone_image(presetImage, presetCount);
     emitOutputMessage();
 }
 
-void DeviceManager::slot_sendSettings(unsigned char* settingsImage)
+void DeviceManager::slot_sendSettings(unsigned char *settingsImage)
 {
     send_standalone_settings(settingsImage, STANDALONE_SETTINGS::size);
     emitOutputMessage();

@@ -20,7 +20,7 @@ int32_t fixedPoint(double value)
     return static_cast<int32_t>(scaled);
 }
 
-void putFixed(unsigned char* field, double value)
+void putFixed(unsigned char *field, double value)
 {
     qToBigEndian<qint32>(fixedPoint(value), field);
 }

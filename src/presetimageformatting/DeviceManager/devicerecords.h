@@ -69,7 +69,7 @@ constexpr int flags = 14;
 // range it saturates; NaN gives 0.
 int32_t fixedPoint(double value);
 // fixedPoint written most significant byte first at field.
-void putFixed(unsigned char* field, double value);
+void putFixed(unsigned char *field, double value);
 // fixedPoint laid out as the big-endian wire field in the integer's memory.
 int32_t fixedPointWireOrder(double value);
 // The low eight bits of an integer, negative numbers in two's complement.

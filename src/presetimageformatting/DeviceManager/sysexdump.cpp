@@ -4,12 +4,12 @@
 
 #include <QFile>
 
-QFile* fd_c = nullptr;
-QFile* fd_syx = nullptr;
+QFile *fd_c = nullptr;
+QFile *fd_syx = nullptr;
 
 namespace {
 
-void dropTarget(QFile*& target)
+void dropTarget(QFile *&target)
 {
     // Closed before it is dropped, so nothing written is lost and no handle leaks.
     delete target;
@@ -18,7 +18,7 @@ void dropTarget(QFile*& target)
 
 } // namespace
 
-void sx_send_list(int, const char*)
+void sx_send_list(int, const char *)
 {
     if (!fd_syx) {
         return;

@@ -6,11 +6,11 @@
 
 class QFile;
 
-extern QFile* fd_c;
-extern QFile* fd_syx;
+extern QFile *fd_c;
+extern QFile *fd_syx;
 
 // Writes the current output message to fd_syx, then closes it; nothing while it is none.
-void sx_send_list(int, const char* name);
+void sx_send_list(int, const char *name);
 
 // Closes both dump targets and sets them to none (download_file_open opens nothing).
 void download_file_open();

@@ -28,7 +28,7 @@ int midi_hi_count = 0;
 
 namespace {
 
-const unsigned char sx_header_id[] = { 0xF0, 0x00, 0x01, 0x55, 0x7A, 0x14 };
+const unsigned char sx_header_id[] = {0xF0, 0x00, 0x01, 0x55, 0x7A, 0x14};
 constexpr unsigned char sx_packet_start = 0x01;
 constexpr unsigned char sx_end = 0xF7;
 constexpr uint16_t crc_start = 0xFFFF;
@@ -126,7 +126,7 @@ void midi_sx_encode_crc_int(unsigned short value)
     midi_sx_encode_crc_char(lowByte(value));
 }
 
-void midi_sx_data_crc(const unsigned char* data, int length)
+void midi_sx_data_crc(const unsigned char *data, int length)
 {
     if (lengthIsEmpty(length)) {
         return;
@@ -156,7 +156,7 @@ void midi_sx_packet_preamble(unsigned short type, unsigned short length)
     midi_sx_encode_int(crc);
 }
 
-void midi_sx_packet_data(const unsigned char* data, int length)
+void midi_sx_packet_data(const unsigned char *data, int length)
 {
     crc = crc_start;
     midi_sx_data_crc(data, length);
@@ -181,7 +181,7 @@ void midi_sx_close()
     midi_buffer_put_core(sx_end);
 }
 
-void midi_sx_packet(unsigned short type, const unsigned char* data, int length)
+void midi_sx_packet(unsigned short type, const unsigned char *data, int length)
 {
     midi_sx_packet_preamble(type, static_cast<unsigned short>(length));
     midi_sx_packet_data(data, length);
@@ -189,12 +189,12 @@ void midi_sx_packet(unsigned short type, const unsigned char* data, int length)
     midi_sx_flush();
 }
 
-char* midi_sx_buffer()
+char *midi_sx_buffer()
 {
-    return reinterpret_cast<char*>(message);
+    return reinterpret_cast<char *>(message);
 }
 
-char* midi_sysex_data()
+char *midi_sysex_data()
 {
     return midi_sx_buffer();
 }
@@ -219,7 +219,7 @@ bool midi_sx_overflowed()
     return message_overflow;
 }
 
-void send_standalone_image(const unsigned char* data, int presets)
+void send_standalone_image(const unsigned char *data, int presets)
 {
     std::printf("send_sa_image: found %d presets", presets);
     std::fflush(stdout);
@@ -245,7 +245,7 @@ void send_standalone_image(const unsigned char* data, int presets)
     download_file_close();
 }
 
-void send_standalone_settings(const unsigned char* data, int length)
+void send_standalone_settings(const unsigned char *data, int length)
 {
     // Bytes 3 to 6 keep what the previous message left: after a preset image, byte 5 still
     // holds its preset count, and the device receives it so.

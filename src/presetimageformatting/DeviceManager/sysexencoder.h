@@ -66,21 +66,21 @@ void midi_sx_encode_char(unsigned char b);
 void midi_sx_encode_crc_char(unsigned char b);
 void midi_sx_encode_int(unsigned short value);
 void midi_sx_encode_crc_int(unsigned short value);
-void midi_sx_data_crc(const unsigned char* data, int length);
+void midi_sx_data_crc(const unsigned char *data, int length);
 void crc_byte(char b);
 
 // Message building, in the order a builder calls them.
 void midi_sx_header();
 void midi_sx_packet_preamble(unsigned short type, unsigned short length);
-void midi_sx_packet_data(const unsigned char* data, int length);
+void midi_sx_packet_data(const unsigned char *data, int length);
 void midi_sx_packet_data_close(int nextLength);
 void midi_sx_flush();
 void midi_sx_close();
-void midi_sx_packet(unsigned short type, const unsigned char* data, int length);
+void midi_sx_packet(unsigned short type, const unsigned char *data, int length);
 
 // The finished message.
-char* midi_sx_buffer();
-char* midi_sysex_data();
+char *midi_sx_buffer();
+char *midi_sysex_data();
 int midi_sx_length();
 int midi_sysex_len();
 unsigned char midi_sx_byte(int index);
@@ -88,7 +88,7 @@ unsigned char midi_sx_byte(int index);
 bool midi_sx_overflowed();
 
 // Builders: the preset image (presets records of 191 bytes back to back) and the settings image.
-void send_standalone_image(const unsigned char* data, int presets);
-void send_standalone_settings(const unsigned char* data, int length);
+void send_standalone_image(const unsigned char *data, int presets);
+void send_standalone_settings(const unsigned char *data, int length);
 
 #endif // SYSEXENCODER_H

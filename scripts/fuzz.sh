@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the SysEx reader fuzz targets with clang's libFuzzer under AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs each for a bounded time (seconds, default 60).
+# Seeds: fuzz/corpus/<target>/ (kept small, in the repository); new inputs go to a scratch
+# corpus under build-fuzz/. A finding stops the script with a non-zero status.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-60}"
+out=build-fuzz
+mkdir -p "$out"
+
+device=src/presetimageformatting/DeviceManager
+flags=(-std=c++17 -g -O1 -fPIC -Wall -Wextra -Werror
+       -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
+       -I"$device" $(pkg-config --cflags Qt5Core))
+libs=($(pkg-config --libs Qt5Core))
+
+declare -A sources=(
+    [sysexdata]="$device/sysexdata.cpp $device/sysexencoder.cpp $device/sysexdump.cpp"
+    [sysexreceiver]="$device/sysexreceiver.cpp $device/sysexencoder.cpp $device/sysexdump.cpp"
+)
+
+for target in sysexdata sysexreceiver; do
+    # shellcheck disable=SC2086
+    clang++ "${flags[@]}" "fuzz/fuzz_$target.cpp" ${sources[$target]} "${libs[@]}" -o "$out/fuzz_$target"
+    mkdir -p "$out/corpus_$target"
+    "$out/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 \
+        -artifact_prefix="$out/${target}_" "$out/corpus_$target" "fuzz/corpus/$target"
+done
