@@ -170,11 +170,7 @@ void ImageFormatter::formatRecord(unsigned char *record, int recordIndex, const 
 
 void ImageFormatter::formatSettings(QVariantMap settings)
 {
-    // Bytes 7 to 13 carry no field of their own; the device expects these constants there.
-    std::memset(rawSettings, 0, sizeof rawSettings);
-    rawSettings[11] = 5;
-    rawSettings[12] = 3;
-    rawSettings[13] = 1;
+    clearSettingsImage(rawSettings);
     putFixed(rawSettings + STANDALONE_SETTINGS::Global_Sensitivity,
              settings.value(QStringLiteral("globalSensitivity")).toDouble());
     rawSettings[STANDALONE_SETTINGS::Select_Sensitivity]
@@ -223,4 +219,90 @@ unsigned char *ImageFormatter::imageRaw()
 unsigned char *ImageFormatter::settingsRaw()
 {
     return rawSettings;
+}
+
+Menu Menus::sourceMenu;
+Menu Menus::noteModeMenu;
+Menu Menus::tableMenu;
+Menu Menus::destinationMenu;
+Menu Menus::initModeMenu;
+Menu Menus::displayMenu;
+Menu Menus::keySafety;
+
+Menu &Menu::operator<<(const QString &entry)
+{
+    QStringList parts = entry.split(QLatin1Char(' '));
+    bool isNumber = false;
+    const int number = parts.first().toInt(&isNumber);
+    QString text = entry;
+    if (isNumber) {
+        parts.removeFirst();
+        text = parts.join(QLatin1Char(' '));
+        numbers.insert(text, number);
+    }
+    entries.append(text);
+    return *this;
+}
+
+int Menu::mapIndexOf(QString text) const
+{
+    return numbers.value(text, 0);
+}
+
+Menus::Menus()
+{
+    sourceMenu << "1 Off"
+               << "---"
+               << "2 +Velocity"
+               << "3 -Velocity"
+               << "4 +Pressure"
+               << "5 -Pressure"
+               << "6 +Tilt"
+               << "7 -Tilt"
+               << "8 +KeyNum"
+               << "9 -KeyNum"
+               << "10 +Pedal"
+               << "11 -Pedal";
+    noteModeMenu << "1 Normal"
+                 << "2 Legato"
+                 << "3 Toggle"
+                 << "4 Hold";
+    tableMenu << "1 1 Lin"
+              << "2 2 Sin"
+              << "3 3 Cos"
+              << "4 4 Exponential"
+              << "5 5 Logarithmic"
+              << "6 6 DeadZone";
+    destinationMenu << "1 None"
+                    << "---"
+                    << "2 Note Set"
+                    << "3 Note Live"
+                    << "4 CC"
+                    << "5 Bank"
+                    << "6 Program"
+                    << "7 OSC"
+                    << "8 Pitch Bend"
+                    << "9 MMC"
+                    << "10 AfterTouch"
+                    << "11 Poly AfterTouch"
+                    << "12 GarageBand"
+                    << "13 HUI"
+                    << "---"
+                    << "14 X Set"
+                    << "15 Y Set";
+    initModeMenu << "1 None"
+                 << "2 Once"
+                 << "3 Always";
+    // Number 1 is the blank character; the display shows no K, M, V, W or X.
+    const QString displayCharacters = QStringLiteral(" -_0123456789");
+    for (int i = 0; i < displayCharacters.size(); ++i) {
+        displayMenu << QStringLiteral("%1 %2").arg(i + 1).arg(displayCharacters.at(i));
+    }
+    displayMenu << "---";
+    const QString letters = QStringLiteral("ABCDEFGHIJLNOPQRSTUYZ");
+    for (int i = 0; i < letters.size(); ++i) {
+        displayMenu << QStringLiteral("%1 %2").arg(displayCharacters.size() + 1 + i).arg(letters.at(i));
+    }
+    keySafety << "1 Multi Key"
+              << "2 Single Key";
 }

@@ -65,6 +65,10 @@ constexpr int On_Threshold = 6;
 constexpr int flags = 14;
 } // namespace STANDALONE_SETTINGS
 
+// Clears a settings image and puts the constants of bytes 11 to 13 (5, 3, 1) that the device
+// expects there.
+void clearSettingsImage(unsigned char *settings);
+
 // Signed 16.16 fixed point: value times 65536, truncated toward zero. Out of the signed 32-bit
 // range it saturates; NaN gives 0.
 int32_t fixedPoint(double value);
@@ -72,6 +76,8 @@ int32_t fixedPoint(double value);
 void putFixed(unsigned char *field, double value);
 // fixedPoint laid out as the big-endian wire field in the integer's memory.
 int32_t fixedPointWireOrder(double value);
+// Truncated toward zero to a signed 32-bit integer, saturating outside its range; NaN gives 0.
+int32_t truncatedInt(double value);
 // The low eight bits of an integer, negative numbers in two's complement.
 unsigned char lowEightBits(int64_t value);
 
