@@ -7,6 +7,8 @@
 #include <QDebug>
 #include <QStringList>
 
+#include <algorithm>
+
 PresetInterface::PresetInterface(QWidget *parent)
     : QWidget(parent)
 {
@@ -216,13 +218,9 @@ void PresetInterface::slotOrderPresetsInJson()
 
 int PresetInterface::slotGetNumPresetsInJson()
 {
-    int count = 0;
-    for (const QString &key : jsonMasterMapCopy.keys()) {
-        if (key.contains(QLatin1String("Preset"))) {
-            ++count;
-        }
-    }
-    return count;
+    // Asked in loops over the store: counted in place, without a list of its keys.
+    return int(std::count_if(jsonMasterMapCopy.keyBegin(), jsonMasterMapCopy.keyEnd(),
+                             [](const QString &key) { return key.contains(QLatin1String("Preset")); }));
 }
 
 QString PresetInterface::slotGetPresetStringFromInt(int i)
