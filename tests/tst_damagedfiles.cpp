@@ -173,16 +173,6 @@ QString presetsFolder()
     return TestBundle::presetsPath(QString());
 }
 
-bool logHolds(const LogCapture &log, const QString &text)
-{
-    for (const QString &message : log.messages) {
-        if (message.contains(text)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 int shownPresets(EditorUnderTest &editor)
 {
     return editor.find<QComboBox>(QStringLiteral("presetmenu"))->count();
@@ -361,7 +351,7 @@ private Q_SLOTS:
         }
 
         if (!logged.isEmpty()) {
-            QVERIFY2(logHolds(log, logged), qPrintable(log.messages.join('\n').left(4000)));
+            QVERIFY2(log.mentions(logged), qPrintable(log.messages.join('\n').left(4000)));
         }
         const QStringList copies = condition == Condition::PresetsFolderIsAFile ? QStringList() : asideCopies(file);
         QCOMPARE(copies.size(), keptAside ? 1 : 0);

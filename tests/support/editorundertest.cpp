@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "midimanager.h"
 #include "midiservice.h"
+#include "imageformatter.h"
 #include "importexporthandler.h"
 #include "presetinterface.h"
 #include "scriptedfilechooser.h"
@@ -106,6 +107,24 @@ void EditorUnderTest::writeSettings(const QVariantMap &global)
 void EditorUnderTest::stageShippedResources()
 {
     copyFolder(shippedResources, TestBundle::resourcesPath());
+}
+
+QByteArray EditorUnderTest::recordsOf(const QList<QVariantMap> &presets)
+{
+    QVariantMap image;
+    for (const QVariantMap &preset : presets) {
+        image.insert(QString::number(image.size()), preset);
+    }
+    ImageFormatter formatter;
+    formatter.formatImage(image);
+    return QByteArray(reinterpret_cast<const char *>(formatter.imageRaw()), presets.size() * SCENE::size);
+}
+
+QByteArray EditorUnderTest::settingsImageOf(const QVariantMap &settings)
+{
+    ImageFormatter formatter;
+    formatter.formatSettings(settings);
+    return QByteArray(reinterpret_cast<const char *>(formatter.settingsRaw()), STANDALONE_SETTINGS::size);
 }
 
 MainWindow *EditorUnderTest::start()

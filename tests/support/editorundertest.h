@@ -34,6 +34,11 @@ public:
     // settings, the blank preset, the firmware file), as the program finds it at its first start.
     static void stageShippedResources();
 
+    // What the device should hold after a send: the records of these presets in this order,
+    // and the settings image of this settings map, as the editor's image formatter builds them.
+    static QByteArray recordsOf(const QList<QVariantMap> &presets);
+    static QByteArray settingsImageOf(const QVariantMap &settings);
+
     // Starts the window; with the device plugged in it waits until the window shows it connected.
     MainWindow *start();
     bool waitUntilConnected();
