@@ -266,7 +266,8 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(shippedFirmware, TestBundle::resourcesPath() + "vantelo.syx"));
         editor->device->firmware = firmwareNamed("26");
         editor->device->firmwareAfterUpdate = VanteloFirmware::current();
-        editor->device->reconnectDelayMs = 200;
+        // Longer than the port poll, so the editor sees the device go and come back.
+        editor->device->reconnectDelayMs = 1500;
         startConnected();
         auto *headline = window->fwoodDialog->findChild<QLabel *>("oodLabel");
         QTRY_VERIFY(window->fwoodDialog->isVisible());
