@@ -6,19 +6,67 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSaveFile>
+#include <QSet>
 
 namespace {
 
-void keepUnreadableCopy(const QString &path, const QByteArray &content)
+// Unreadable files whose copy could not be made: the only place their text is kept is the
+// file itself, so no write may replace it while the program runs.
+QSet<QString> &unkeptFiles()
+{
+    static QSet<QString> files;
+    return files;
+}
+
+bool keepUnreadableCopy(const QString &path, const QByteArray &content)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     const QString copyPath = QStringLiteral("%1.unreadable-%2").arg(path, stamp);
     QFile copy(copyPath);
-    if (copy.open(QIODevice::WriteOnly) && copy.write(content) == content.size()) {
+    if (copy.open(QIODevice::WriteOnly) && copy.write(content) == content.size() && copy.flush()) {
         qDebug() << "Unreadable JSON file" << path << "kept as" << copyPath;
-    } else {
-        qDebug() << "Unreadable JSON file" << path << "could not be kept as" << copyPath;
+        return true;
     }
+    copy.close();
+    copy.remove();
+    qDebug() << "Unreadable JSON file" << path << "could not be kept as" << copyPath
+             << "and will not be written over";
+    return false;
+}
+
+// Whether every byte reached the file. QSaveFile reports a write that stopped part-way (a full
+// disk) only through its flush: its commit alone would put the cut text in the file's place.
+bool writeWhole(QFileDevice &file, const QByteArray &text)
+{
+    return file.write(text) == text.size() && file.flush();
+}
+
+// A folder that takes no new file beside the old one leaves no atomic replace: the text is
+// written over the old one, which is put back when the write stops part-way. The old text
+// needs no more room than it had, so it fits again where the new text did not.
+bool writeInPlace(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    // Unbuffered: bytes a failed write could not place must not linger and go out later.
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Text | QIODevice::Unbuffered)) {
+        return false;
+    }
+    const QByteArray old = file.readAll();
+    if (file.seek(0) && writeWhole(file, text) && file.resize(text.size())) {
+        return true;
+    }
+    if (!(file.seek(0) && writeWhole(file, old) && file.resize(old.size()))) {
+        qDebug() << "The old text of" << path << "could not be put back";
+    }
+    return false;
+}
+
+// A file that exists but cannot be opened for writing is read-only: it is never replaced
+// (a new file renamed over it would bypass its protection).
+bool mayReplace(const QString &path)
+{
+    QFile existing(path);
+    return !existing.exists() || existing.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
 }
 
 } // namespace
@@ -36,8 +84,10 @@ bool read(const QString &path, QVariantMap *map)
 
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(content, &error);
-    if (!content.trimmed().isEmpty() && (error.error != QJsonParseError::NoError || !document.isObject())) {
-        keepUnreadableCopy(path, content);
+    unkeptFiles().remove(path);
+    if (!content.trimmed().isEmpty() && (error.error != QJsonParseError::NoError || !document.isObject())
+        && !keepUnreadableCopy(path, content)) {
+        unkeptFiles().insert(path);
     }
     *map = document.toVariant().toMap();
     return true;
@@ -45,12 +95,19 @@ bool read(const QString &path, QVariantMap *map)
 
 bool write(const QString &path, const QVariantMap &map)
 {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    if (unkeptFiles().contains(path) || !mayReplace(path)) {
         return false;
     }
-    file.write(QJsonDocument::fromVariant(map).toJson(QJsonDocument::Indented));
+    const QByteArray text = QJsonDocument::fromVariant(map).toJson(QJsonDocument::Indented);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        return writeInPlace(path, text);
+    }
+    if (!writeWhole(file, text)) {
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
     return file.commit();
 }
 

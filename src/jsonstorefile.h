@@ -11,11 +11,14 @@ namespace JsonStoreFile {
 // Returns false when it cannot be opened; *map is then left as it was. An empty file, text
 // that does not parse or a top level that is not an object gives an empty map; a non-empty
 // file of that kind is first copied aside ("<name>.unreadable-<time>") so that the next
-// write cannot destroy what it held.
+// write cannot destroy what it held. When no copy can be made, the file is not written over
+// while the program runs.
 bool read(const QString &path, QVariantMap *map);
 
 // Writes the map as indented JSON. The file is replaced atomically, or written in place when
-// its folder does not allow a new file beside it. Returns false when nothing could be written.
+// its folder does not allow a new file beside it. Returns false, with the file as it was,
+// when it cannot be written whole: a read-only file, an unreadable file that could not be
+// kept, a write that stops part-way.
 bool write(const QString &path, const QVariantMap &map);
 
 } // namespace JsonStoreFile

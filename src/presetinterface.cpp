@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QDebug>
+#include <QStandardItemModel>
 #include <QStringList>
 
 #include <algorithm>
@@ -190,15 +191,42 @@ void PresetInterface::slotRevertPreset()
     slotRecallPreset(currentPresetIndex);
 }
 
+namespace {
+
+// One item per text, each with the same data. The menu's own kind of item model takes them all
+// in one insertion: one row change for the menu and its list instead of one per item.
+void appendItemsWithData(QComboBox *menu, const QStringList &texts, const QVariant &data)
+{
+    auto *model = qobject_cast<QStandardItemModel *>(menu->model());
+    if (!model) {
+        for (const QString &text : texts) {
+            menu->addItem(text, data);
+        }
+        return;
+    }
+    QList<QStandardItem *> items;
+    items.reserve(texts.size());
+    for (const QString &text : texts) {
+        auto *item = new QStandardItem(text);
+        item->setData(data, Qt::UserRole);
+        items.append(item);
+    }
+    model->invisibleRootItem()->appendRows(items);
+}
+
+} // namespace
+
 void PresetInterface::slotPopulatePresetMenu(QComboBox *presetMenu)
 {
     disconnect(presetMenu, SIGNAL(currentIndexChanged(int)), this, SLOT(slotRecallPreset(int)));
     slotPopulatePresetLists();
     presetMenu->clear();
-    const int count = slotGetNumPresetsInJson();
-    for (int i = 0; i < count; ++i) {
-        presetMenu->addItem(presetAt(jsonMasterMapCopy, i).value(QStringLiteral("preset_name")).toString(), 0);
+    QStringList names;
+    // The working list holds working preset i at i.
+    for (const QVariantMap &preset : qAsConst(workingPresetList)) {
+        names.append(preset.value(QStringLiteral("preset_name")).toString());
     }
+    appendItemsWithData(presetMenu, names, 0);
     connect(presetMenu, SIGNAL(currentIndexChanged(int)), this, SLOT(slotRecallPreset(int)));
     Q_EMIT signalPopulateSetlistMenus(presetMenu);
 }

@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QStringList>
+#include <QStringListModel>
 
 namespace {
 
@@ -57,6 +58,7 @@ Setlist::Setlist(QWidget *parent)
     : QWidget(parent)
 {
     setlistWidget = new QWidget(this);
+    setlistMenuItems = new QStringListModel(this);
     ui = new Ui_setlistForm;
     ui->setupUi(setlistWidget);
     setGeometry(0, 0, 745, 545);
@@ -160,12 +162,17 @@ void Setlist::slotCleanUpSetlist()
 
 void Setlist::slotPopulateSetlistMenus(QComboBox *presetMenu)
 {
-    const QStringList names = itemTexts(presetMenu);
     populatingMenus = true;
+    // Each menu in turn loses its current item, as a cleared menu does.
     for (QComboBox *menu : qAsConst(setlistMenus)) {
-        menu->clear();
-        menu->addItem(emptySlotText);
-        menu->addItems(names);
+        menu->setCurrentIndex(-1);
+    }
+    // The 64 menus share one item list instead of holding 64 copies of it. Each menu makes the
+    // new list's "[EMPTY]" current, as a cleared menu does when "[EMPTY]" is appended: when the
+    // shared list is reset, or at the first refill when it gives up the form's items for it.
+    setlistMenuItems->setStringList(QStringList(emptySlotText) + itemTexts(presetMenu));
+    for (QComboBox *menu : qAsConst(setlistMenus)) {
+        menu->setModel(setlistMenuItems);
     }
     populatingMenus = false;
 }

@@ -9,6 +9,7 @@
 class QCheckBox;
 class QComboBox;
 class QEvent;
+class QStringListModel;
 class Ui_setlistForm;
 
 // The "Setlist" tab: 64 slots that decide which presets go to the device, in which order.
@@ -56,6 +57,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The items every slot menu shows after a refill, one list shared by all 64 menus (owned by
+    // the tab). Items change only through the refill: an item added to one menu shows in all.
+    QStringListModel *setlistMenuItems = nullptr;
+
     void attachMenu(QComboBox *menu);
     void detachMenu(QComboBox *menu);
     QCheckBox *boxOfSlot(int slot) const;

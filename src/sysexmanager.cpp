@@ -235,6 +235,12 @@ void SysexManager::slotUpdateFw()
         qDebug() << "firmware sysex file can't be read or is empty" << firmwarePath;
         return;
     }
+    // The device can leave during the wait before the update. Sent to nowhere, the file would
+    // count as loaded and the replies of the device, once back, would no longer be heard.
+    if (!midiManager->getOutputDevices().contains(portName)) {
+        qDebug() << "firmware not sent: the device is not connected";
+        return;
+    }
     dropLinks();
     Q_EMIT signalStopTimer();
     qDebug() << "firmware should begin updating";

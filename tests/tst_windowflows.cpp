@@ -3,7 +3,6 @@
 #include "copypastehandler.h"
 #include "editorundertest.h"
 #include "globalpresetinterface.h"
-#include "imageformatter.h"
 #include "mainwindow.h"
 #include "miditab.h"
 #include "presetinterface.h"
@@ -31,25 +30,6 @@
 namespace {
 
 const QString shippedFirmware = QDir::cleanPath(QStringLiteral(VANTELO_TEST_FIXTURES "/../../resources/vantelo.syx"));
-
-// The records the device should hold for these presets, in this order.
-QByteArray recordsOf(const QList<QVariantMap> &presets)
-{
-    QVariantMap image;
-    for (const QVariantMap &preset : presets) {
-        image.insert(QString::number(image.size()), preset);
-    }
-    ImageFormatter formatter;
-    formatter.formatImage(image);
-    return QByteArray(reinterpret_cast<const char *>(formatter.imageRaw()), presets.size() * 191);
-}
-
-QByteArray settingsImageOf(const QVariantMap &settings)
-{
-    ImageFormatter formatter;
-    formatter.formatSettings(settings);
-    return QByteArray(reinterpret_cast<const char *>(formatter.settingsRaw()), 15);
-}
 
 VanteloFirmware firmwareNamed(const QByteArray &version)
 {
@@ -147,10 +127,10 @@ private Q_SLOTS:
         send->click();
 
         QVERIFY(!window->isSending);
-        QCOMPARE(editor->device->settingsImage, settingsImageOf(settings));
+        QCOMPARE(editor->device->settingsImage, EditorUnderTest::settingsImageOf(settings));
         const QVariantMap store = window->presetInterface->jsonMasterMap;
         QCOMPARE(editor->device->presetRecords.join(),
-                 recordsOf({store.value("Preset_002").toMap(), store.value("Preset_000").toMap()}));
+                 EditorUnderTest::recordsOf({store.value("Preset_002").toMap(), store.value("Preset_000").toMap()}));
         QCOMPARE(editor->device->rejected, QStringList());
     }
 
@@ -185,7 +165,7 @@ private Q_SLOTS:
 
         const QVariantMap saved = window->presetInterface->jsonMasterMap.value("Preset_001").toMap();
         QCOMPARE(saved.value("preset_displayname_2"), QVariant("Z"));
-        QCOMPARE(editor->device->presetRecords.join(), recordsOf({saved}));
+        QCOMPARE(editor->device->presetRecords.join(), EditorUnderTest::recordsOf({saved}));
         QCOMPARE(send->text(), QString("Send Setlist to Vantelo"));
         QVERIFY(save->styleSheet().isEmpty());
     }

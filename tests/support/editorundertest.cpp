@@ -3,13 +3,41 @@
 #include "mainwindow.h"
 #include "midimanager.h"
 #include "midiservice.h"
+#include "imageformatter.h"
+#include "importexporthandler.h"
 #include "presetinterface.h"
+#include "scriptedfilechooser.h"
 #include "sysexmanager.h"
 #include "testbundle.h"
 
+#include <QAction>
+#include <QDir>
 #include <QJsonDocument>
+#include <QMenuBar>
 #include <QToolButton>
 #include <QtTest>
+
+namespace {
+
+const QString shippedResources = QDir::cleanPath(QStringLiteral(VANTELO_TEST_FIXTURES "/../../resources"));
+
+void copyFolder(const QString &from, const QString &to)
+{
+    QVERIFY(QDir().mkpath(to));
+    const QDir source(from);
+    for (const QFileInfo &entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir()) {
+            copyFolder(entry.filePath(), target);
+        } else {
+            QFile::remove(target);
+            QVERIFY2(QFile::copy(entry.filePath(), target), qPrintable(target));
+            QVERIFY(QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner));
+        }
+    }
+}
+
+} // namespace
 
 EditorUnderTest::EditorUnderTest()
     : midi(std::make_unique<VirtualMidiSystem>())
@@ -20,12 +48,25 @@ EditorUnderTest::EditorUnderTest()
 
 EditorUnderTest::~EditorUnderTest()
 {
+    release();
+    device.reset();
+    MidiService::install(nullptr);
+}
+
+void EditorUnderTest::release()
+{
     // The device link leaves its port manager behind on purpose.
     MidiManager *manager = window ? window->sysexManager->midiManager : nullptr;
     window.reset();
     delete manager;
-    device.reset();
-    MidiService::install(nullptr);
+}
+
+void EditorUnderTest::quit()
+{
+    if (window) {
+        window->close();
+    }
+    release();
 }
 
 QVariantMap EditorUnderTest::preset(const QString &name, int key01Note1)
@@ -63,6 +104,29 @@ void EditorUnderTest::writeSettings(const QVariantMap &global)
                           QJsonDocument::fromVariant(QVariantMap{{QStringLiteral("Global"), global}}).toJson());
 }
 
+void EditorUnderTest::stageShippedResources()
+{
+    copyFolder(shippedResources, TestBundle::resourcesPath());
+}
+
+QByteArray EditorUnderTest::recordsOf(const QList<QVariantMap> &presets)
+{
+    QVariantMap image;
+    for (const QVariantMap &preset : presets) {
+        image.insert(QString::number(image.size()), preset);
+    }
+    ImageFormatter formatter;
+    formatter.formatImage(image);
+    return QByteArray(reinterpret_cast<const char *>(formatter.imageRaw()), presets.size() * SCENE::size);
+}
+
+QByteArray EditorUnderTest::settingsImageOf(const QVariantMap &settings)
+{
+    ImageFormatter formatter;
+    formatter.formatSettings(settings);
+    return QByteArray(reinterpret_cast<const char *>(formatter.settingsRaw()), STANDALONE_SETTINGS::size);
+}
+
 MainWindow *EditorUnderTest::start()
 {
     window = std::make_unique<MainWindow>();
@@ -74,4 +138,25 @@ bool EditorUnderTest::waitUntilConnected()
 {
     auto *send = window->findChild<QToolButton *>(QStringLiteral("update"));
     return QTest::qWaitFor([send] { return send->isEnabled(); }, 3000);
+}
+
+QWidget *EditorUnderTest::windowWidget() const
+{
+    return window.get();
+}
+
+ScriptedFileChooser *EditorUnderTest::answerFileDialogs(const QStringList &paths)
+{
+    return ScriptedFileChooser::installOn(*window->importExportHandler, paths);
+}
+
+QAction *EditorUnderTest::menuAction(const QString &text) const
+{
+    for (QAction *action : window->mainMenuBar->findChildren<QAction *>()) {
+        if (action->text() == text) {
+            return action;
+        }
+    }
+    qFatal("no menu item %s", qPrintable(text));
+    return nullptr;
 }

@@ -6,10 +6,13 @@
 
 #include <QStringList>
 #include <QVariantMap>
+#include <QWidget>
 
 #include <memory>
 
 class MainWindow;
+class QAction;
+class ScriptedFileChooser;
 
 // The whole editor as a user meets it: a fresh bundle, the virtual MIDI system with a
 // simulated Vantelo on it, and the real main window. Everything is torn down in order.
@@ -27,14 +30,45 @@ public:
     // Writes the setlist file: the names into slots 0 upward, the rest "[EMPTY]".
     static void writeSetlist(const QStringList &names);
     static void writeSettings(const QVariantMap &global);
+    // Puts what the build stages into the bundle's Resources folder (the shipped presets and
+    // settings, the blank preset, the firmware file), as the program finds it at its first start.
+    static void stageShippedResources();
+
+    // What the device should hold after a send: the records of these presets in this order,
+    // and the settings image of this settings map, as the editor's image formatter builds them.
+    static QByteArray recordsOf(const QList<QVariantMap> &presets);
+    static QByteArray settingsImageOf(const QVariantMap &settings);
 
     // Starts the window; with the device plugged in it waits until the window shows it connected.
     MainWindow *start();
     bool waitUntilConnected();
+    // Closes the window as the user does and lets it go; start() then starts the editor
+    // afresh on the same bundle, as the next run of the program does.
+    void quit();
+
+    // Answers the window's file dialogs with these paths, in order.
+    ScriptedFileChooser *answerFileDialogs(const QStringList &paths);
+
+    // The window's one widget of that class and object name, dialog panels included; the test
+    // stops when there is none.
+    template<typename T>
+    T *find(const QString &name) const
+    {
+        const QList<T *> found = windowWidget()->findChildren<T *>(name);
+        if (found.size() != 1) {
+            qFatal("%d widgets named %s", found.size(), qPrintable(name));
+        }
+        return found.first();
+    }
+    QAction *menuAction(const QString &text) const;
 
     std::unique_ptr<VirtualMidiSystem> midi;
     std::unique_ptr<SimulatedVantelo> device;
     std::unique_ptr<MainWindow> window;
+
+private:
+    void release();
+    QWidget *windowWidget() const;
 };
 
 #endif // EDITORUNDERTEST_H

@@ -96,3 +96,13 @@ QStringList LogCapture::startingWith(const QString &prefix) const
     }
     return found;
 }
+
+bool LogCapture::mentions(const QString &text) const
+{
+    for (const QString &message : messages) {
+        if (message.contains(text)) {
+            return true;
+        }
+    }
+    return false;
+}

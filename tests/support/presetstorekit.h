@@ -34,6 +34,8 @@ public:
 
     QStringList messages;
     QStringList startingWith(const QString &prefix) const;
+    // Whether any message holds the text.
+    bool mentions(const QString &text) const;
 };
 
 #endif // PRESETSTOREKIT_H

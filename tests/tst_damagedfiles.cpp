@@ -1,0 +1,389 @@
+// The editor against damaged, unreadable and unwritable data files: it starts, loses nothing
+// that was on disk and logs what it could not read or write.
+//
+// Each row damages one of the three files the editor keeps (or the folder they live in), starts
+// the editor, makes it write all three files as a user does (a preset import, the setlist's
+// auto-populate, a settings change, then quitting), and starts it once more on what is left.
+#include "editorundertest.h"
+#include "fileaccess.h"
+#include "mainwindow.h"
+#include "presetinterface.h"
+#include "presetstorekit.h"
+#include "testbundle.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QJsonDocument>
+#include <QSlider>
+#include <QtTest>
+
+#include <optional>
+
+namespace {
+
+enum class Condition {
+    AsWritten,
+    ReadOnlyFile,
+    ReadOnlyFolder,
+    WriteFailsPartWay,
+    WriteFailsPartWayInReadOnlyFolder,
+    FolderInItsPlace,
+    PresetsFolderIsAFile,
+};
+
+const QString storeFile = QStringLiteral("Vantelo.json");
+const QString settingsFile = QStringLiteral("settings.json");
+const QString setlistFile = QStringLiteral("setlist.json");
+
+// Long names, so that every write the session makes needs more room than the file had.
+const QString leadName = QStringLiteral("Lead Synth Layered");
+const QString bassName = QStringLiteral("Deep Bass Pedals");
+
+QByteArray json(const QVariant &value)
+{
+    return QJsonDocument::fromVariant(value).toJson();
+}
+
+QVariantMap healthyStore()
+{
+    return {{QStringLiteral("Preset_000"), EditorUnderTest::preset(leadName, 60)},
+            {QStringLiteral("Preset_001"), EditorUnderTest::preset(bassName, 36)}};
+}
+
+QVariantMap healthySetlist()
+{
+    QVariantMap setlist;
+    for (int slot = 0; slot < 64; ++slot) {
+        setlist.insert(QString::number(slot), slot == 0 ? bassName : QStringLiteral("[EMPTY]"));
+    }
+    return setlist;
+}
+
+QVariantMap healthySettings()
+{
+    return {{QStringLiteral("Global"),
+             QVariantMap{{QStringLiteral("globalSensitivity"), 2}, {QStringLiteral("selectSensitivity"), 1},
+                         {QStringLiteral("midiVolume"), 0}, {QStringLiteral("velocityOverride"), 0}}}};
+}
+
+QByteArray healthy(const QString &file)
+{
+    if (file == storeFile) {
+        return json(healthyStore());
+    }
+    return json(file == settingsFile ? healthySettings() : healthySetlist());
+}
+
+// What the editor logs when it cannot open the file to read it, and when a write fails.
+QString readWarning(const QString &file)
+{
+    if (file == storeFile) {
+        return QStringLiteral("WARNING: Vantelo Editor JSON Not Found");
+    }
+    return file == settingsFile ? QStringLiteral("WARNING: Settings JSON not found")
+                                : QStringLiteral("Setlist Not Found");
+}
+
+QString writeFailure(const QString &file)
+{
+    if (file == storeFile) {
+        return QStringLiteral("Vantelo Editor JSON Not Found");
+    }
+    return file == settingsFile ? QStringLiteral("Settings not found on write")
+                                : QStringLiteral("Setlist not found on write");
+}
+
+// The file's own text with one byte in a name that UTF-8 does not allow.
+QByteArray latin1Named(const QString &file)
+{
+    QByteArray text = healthy(file);
+    const QByteArray name = (file == settingsFile ? QStringLiteral("midiVolume") : bassName).toUtf8();
+    text.replace(name, name + "\xE9");
+    return text;
+}
+
+QByteArray wrongTypes(const QString &file)
+{
+    if (file == storeFile) {
+        QVariantMap odd{{"preset_name", 7},          {"key01_note1", "sixty"},    {"voice_a_channel", QVariantList{1}},
+                        {"modline1_gain", QVariantMap{{"x", 1}}}, {"settings_note_mode", QVariant::fromValue(nullptr)},
+                        {"preset_displayname_1", true}, {"modline3_destination", 5}};
+        return json(QVariantMap{{"Preset_000", leadName}, {"Preset_001", QVariantList{1, 2}}, {"Preset_002", odd}});
+    }
+    if (file == settingsFile) {
+        return json(QVariantMap{{"Global",
+                                 QVariantMap{{"globalSensitivity", "high"}, {"midiVolume", "yes"},
+                                             {"selectSensitivity", QVariant::fromValue(nullptr)},
+                                             {"velocityOverride", QVariantList{1}}}},
+                                {"Other", QVariantList{1, 2}}});
+    }
+    return json(QVariantMap{{"0", 5}, {"1", QVariantMap{{"a", 1}}}, {"2", QVariant::fromValue(nullptr)},
+                            {"3", QVariantList{leadName}}, {"4", true}});
+}
+
+QByteArray hugeValues(const QString &file)
+{
+    if (file == storeFile) {
+        QVariantMap huge = EditorUnderTest::preset(QString(100000, QLatin1Char('N')));
+        huge.insert("key01_note1", 1e308);
+        huge.insert("key02_note1", -1e308);
+        huge.insert("voice_a_channel", 9007199254740993.0);
+        huge.insert("voice_a_bend_range", 1e19);
+        huge.insert("modline1_gain", -1e300);
+        huge.insert("modline1_max", 4294967296.0);
+        return json(QVariantMap{{"Preset_000", huge}, {"Preset_001", healthyStore().value("Preset_001")}});
+    }
+    if (file == settingsFile) {
+        return json(QVariantMap{{"Global", QVariantMap{{"globalSensitivity", 1e308}, {"selectSensitivity", -1e308},
+                                                      {"midiVolume", 1e19}, {"velocityOverride", -1e19}}}});
+    }
+    QVariantMap setlist = healthySetlist();
+    setlist.insert("0", QString(1 << 20, QLatin1Char('S')));
+    return json(setlist);
+}
+
+QByteArray tenMegabytes(const QString &file)
+{
+    const QString filler(10 << 20, QLatin1Char('x'));
+    if (file == storeFile) {
+        QVariantMap store = healthyStore();
+        QVariantMap bass = store.value("Preset_001").toMap();
+        bass.insert("comment", filler);
+        store.insert("Preset_001", bass);
+        return json(store);
+    }
+    if (file == settingsFile) {
+        QVariantMap settings = healthySettings();
+        settings.insert("history", filler);
+        return json(settings);
+    }
+    QVariantMap setlist = healthySetlist();
+    setlist.insert("notes", filler);
+    return json(setlist);
+}
+
+QStringList asideCopies(const QString &file)
+{
+    return QDir(TestBundle::presetsPath(QString())).entryList({file + QStringLiteral(".unreadable-*")}, QDir::Files);
+}
+
+QString presetsFolder()
+{
+    return TestBundle::presetsPath(QString());
+}
+
+int shownPresets(EditorUnderTest &editor)
+{
+    return editor.find<QComboBox>(QStringLiteral("presetmenu"))->count();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Condition)
+
+class TestDamagedFiles : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString importFile;
+
+    // What a user does that writes every file: a preset import, the setlist's auto-populate and
+    // a settings change, which quitting writes at once.
+    void writeEveryFile(EditorUnderTest &editor)
+    {
+        editor.answerFileDialogs({importFile});
+        editor.menuAction(QStringLiteral("Import Preset"))->trigger();
+        editor.menuAction(QStringLiteral("Auto Populate Setlist"))->trigger();
+        editor.find<QSlider>(QStringLiteral("globalSensitivity"))->setValue(251);
+        editor.quit();
+    }
+
+    void prepareFolder(const QString &file, const QByteArray &content, Condition condition)
+    {
+        for (const QString &name : {storeFile, settingsFile, setlistFile}) {
+            TestBundle::writeFile(TestBundle::presetsPath(name), healthy(name));
+            FilePermissions::allowWriting(TestBundle::presetsPath(name));
+        }
+        FilePermissions::allowWriting(presetsFolder());
+        FilePermissions::allowWriting(TestBundle::resourcesPath());
+        const QString path = TestBundle::presetsPath(file);
+        switch (condition) {
+        case Condition::FolderInItsPlace:
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QDir().mkdir(path));
+            return;
+        case Condition::PresetsFolderIsAFile:
+            QVERIFY(QDir(presetsFolder()).removeRecursively());
+            TestBundle::writeFile(TestBundle::resourcesPath() + QStringLiteral("presets"), content);
+            return;
+        default:
+            break;
+        }
+        TestBundle::writeFile(path, content);
+        FilePermissions::allowWriting(path);
+        if (condition == Condition::ReadOnlyFile) {
+            FilePermissions::forbidWriting(path);
+        }
+        if (condition == Condition::ReadOnlyFolder || condition == Condition::WriteFailsPartWayInReadOnlyFolder) {
+            FilePermissions::forbidWriting(presetsFolder());
+        }
+    }
+
+    static bool needsPermissions(Condition condition)
+    {
+        return condition == Condition::ReadOnlyFile || condition == Condition::ReadOnlyFolder
+            || condition == Condition::WriteFailsPartWayInReadOnlyFolder;
+    }
+
+    static bool writesFail(Condition condition)
+    {
+        return condition == Condition::WriteFailsPartWay || condition == Condition::WriteFailsPartWayInReadOnlyFolder;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+    }
+
+    void init()
+    {
+        TestBundle::reset();
+        importFile = TestBundle::resourcesPath() + QStringLiteral("Import.vantelopreset");
+        TestBundle::writeFile(importFile, json(EditorUnderTest::preset(QStringLiteral("Imported"), 72)));
+        FilePermissions::allowWriting(importFile);
+    }
+
+    void cleanup()
+    {
+        // A folder left read-only would keep the next row from emptying the bundle.
+        if (QFileInfo(presetsFolder()).isDir()) {
+            FilePermissions::allowWriting(presetsFolder());
+        }
+    }
+
+    void editorKeepsWhatIsOnDisk_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<Condition>("condition");
+        QTest::addColumn<int>("presetsShown");
+        // The file's own text is still on disk afterwards: in a copy beside it, or unchanged.
+        QTest::addColumn<bool>("keptAside");
+        QTest::addColumn<bool>("leftAlone");
+        QTest::addColumn<QString>("logged");
+
+        const QString unreadable = QStringLiteral("Unreadable JSON file");
+        for (const QString &file : {storeFile, settingsFile, setlistFile}) {
+            const bool store = file == storeFile;
+            const QByteArray good = healthy(file);
+            auto row = [&](const char *damage) {
+                return &QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(file, QLatin1String(damage))));
+            };
+            *row("empty") << file << QByteArray() << Condition::AsWritten << (store ? 0 : 2) << false << false
+                          << QString();
+            *row("truncated") << file << good.left(good.size() / 2) << Condition::AsWritten << (store ? 0 : 2)
+                              << true << false << unreadable;
+            *row("not JSON") << file << QByteArray("presets: Lead, Bass\n\x01\x02\xff") << Condition::AsWritten
+                             << (store ? 0 : 2) << true << false << unreadable;
+            *row("top level not an object") << file << QByteArray("[1, 2, 3]\n") << Condition::AsWritten
+                                            << (store ? 0 : 2) << true << false << unreadable;
+            *row("not UTF-8") << file << latin1Named(file) << Condition::AsWritten << (store ? 0 : 2) << true
+                              << false << unreadable;
+            *row("UTF-8 with a byte order mark") << file << QByteArray("\xEF\xBB\xBF") + good << Condition::AsWritten
+                                                 << 2 << false << false << QString();
+            *row("wrong types") << file << wrongTypes(file) << Condition::AsWritten << (store ? 3 : 2) << false
+                                << false << QString();
+            *row("huge values") << file << hugeValues(file) << Condition::AsWritten << 2 << false << false
+                                << QString();
+            *row("10 MB") << file << tenMegabytes(file) << Condition::AsWritten << 2 << false << false << QString();
+            *row("read-only file") << file << good << Condition::ReadOnlyFile << (store ? 0 : 2) << false << true
+                                   << readWarning(file);
+            *row("folder in its place") << file << good << Condition::FolderInItsPlace << (store ? 0 : 2) << false
+                                        << false << readWarning(file);
+            *row("read-only folder") << file << good << Condition::ReadOnlyFolder << 2 << false << false << QString();
+            *row("unreadable in a read-only folder")
+                << file << good.left(good.size() / 2) << Condition::ReadOnlyFolder << (store ? 0 : 2) << false << true
+                << QStringLiteral("could not be kept");
+            *row("write fails part-way") << file << good << Condition::WriteFailsPartWay << 2 << false << true
+                                         << writeFailure(file);
+            *row("write fails part-way in a read-only folder")
+                << file << good << Condition::WriteFailsPartWayInReadOnlyFolder << 2 << false << true
+                << writeFailure(file);
+        }
+        QTest::newRow("presets folder is a file")
+            << QStringLiteral("presets") << QByteArray("not a folder\n") << Condition::PresetsFolderIsAFile << 0
+            << false << true << readWarning(storeFile);
+    }
+
+    void editorKeepsWhatIsOnDisk()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(Condition, condition);
+        QFETCH(int, presetsShown);
+        QFETCH(bool, keptAside);
+        QFETCH(bool, leftAlone);
+        QFETCH(QString, logged);
+
+        prepareFolder(file, content, condition);
+        const QString path = condition == Condition::PresetsFolderIsAFile ? TestBundle::resourcesPath() + file
+                                                                          : TestBundle::presetsPath(file);
+        const QStringList before = QDir(TestBundle::resourcesPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        UnprivilegedFileAccess access;
+        if (needsPermissions(condition) && !access.active()) {
+            QSKIP("file permissions cannot be made to count for this test process");
+        }
+        LogCapture log;
+        EditorUnderTest editor;
+        editor.start();
+        QVERIFY(editor.window->isVisible());
+        QCOMPARE(shownPresets(editor), presetsShown);
+        {
+            std::optional<FileSizeLimit> limit;
+            if (writesFail(condition)) {
+                limit.emplace(content.size());
+            }
+            writeEveryFile(editor);
+        }
+
+        if (!logged.isEmpty()) {
+            QVERIFY2(log.mentions(logged), qPrintable(log.messages.join('\n').left(4000)));
+        }
+        const QStringList copies = condition == Condition::PresetsFolderIsAFile ? QStringList() : asideCopies(file);
+        QCOMPARE(copies.size(), keptAside ? 1 : 0);
+        if (keptAside) {
+            QVERIFY(TestBundle::readFile(TestBundle::presetsPath(copies.first())) == content);
+        }
+        if (leftAlone) {
+            QVERIFY(TestBundle::readFile(path) == content);
+        }
+        if (condition == Condition::FolderInItsPlace) {
+            QVERIFY(QFileInfo(path).isDir());
+        }
+        // Nothing is left behind but the files and the copies of unreadable ones.
+        if (condition == Condition::PresetsFolderIsAFile) {
+            QCOMPARE(QDir(TestBundle::resourcesPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        } else {
+            QStringList kept = QDir(presetsFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+            for (const QString &copy : copies) {
+                kept.removeOne(copy);
+            }
+            QCOMPARE(kept, (QStringList{storeFile, setlistFile, settingsFile}));
+        }
+
+        // The next start reads what the first one left.
+        editor.start();
+        QVERIFY(editor.window->isVisible());
+        const bool storeWritten = condition != Condition::PresetsFolderIsAFile && !writesFail(condition)
+            && !(file == storeFile && (leftAlone || condition == Condition::FolderInItsPlace));
+        QCOMPARE(shownPresets(editor), storeWritten ? presetsShown + 1 : presetsShown);
+        editor.quit();
+    }
+};
+
+QTEST_MAIN(TestDamagedFiles)
+#include "tst_damagedfiles.moc"

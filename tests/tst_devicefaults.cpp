@@ -1,0 +1,256 @@
+// The whole editor with a device that misbehaves: it vanishes in the middle of a send or of a
+// firmware update, or answers the firmware query with garbage, cut short, oversized or from
+// another port. The editor keeps working and recovers once the device is back.
+#include "editorundertest.h"
+#include "mainwindow.h"
+#include "presetinterface.h"
+#include "setlist.h"
+#include "sysexmanager.h"
+#include "sysexwire.h"
+#include "testbundle.h"
+#include "virtualmidisystem.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QString otherPort = QStringLiteral("Other Port");
+
+// SysEx of the given length whose data bytes follow a fixed pseudo-random pattern.
+QByteArray garbageSysex(int dataBytes)
+{
+    QByteArray message(1, '\xF0');
+    quint32 state = 12345;
+    for (int i = 0; i < dataBytes; ++i) {
+        state = state * 1103515245u + 12345u;
+        message.append(char((state >> 16) & 0x7F));
+    }
+    return message + QByteArray(1, '\xF7');
+}
+
+QByteArray statusReplyOf(const VanteloFirmware &firmware)
+{
+    VirtualMidiSystem unused;
+    SimulatedVantelo device(&unused);
+    device.firmware = firmware;
+    return device.statusReply();
+}
+
+} // namespace
+
+class TestDeviceFaults : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<EditorUnderTest> editor;
+    MainWindow *window = nullptr;
+
+    template<typename T>
+    T *find(const char *name)
+    {
+        return editor->find<T>(QLatin1String(name));
+    }
+
+    QPushButton *button(QWidget *panel, const char *name)
+    {
+        return panel->findChild<QPushButton *>(QLatin1String(name));
+    }
+
+    void startConnected()
+    {
+        editor->device->plugIn();
+        window = editor->start();
+        QVERIFY(editor->waitUntilConnected());
+    }
+
+    QByteArray expectedRecords()
+    {
+        return EditorUnderTest::recordsOf({window->presetInterface->jsonMasterMap.value("Preset_000").toMap()});
+    }
+
+    void useShippedFirmwareFile()
+    {
+        QVERIFY(QFile::copy(QDir::cleanPath(VANTELO_TEST_FIXTURES "/../../resources/vantelo.syx"),
+                            TestBundle::resourcesPath() + "vantelo.syx"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+    }
+
+    void init()
+    {
+        TestBundle::reset();
+        QSettings().clear();
+        editor = std::make_unique<EditorUnderTest>();
+        EditorUnderTest::writeStore({EditorUnderTest::preset("Lead"), EditorUnderTest::preset("Bass", 36)});
+        EditorUnderTest::writeSetlist({"Lead"});
+    }
+
+    void cleanup()
+    {
+        editor.reset();
+        window = nullptr;
+    }
+
+    // Gone between the settings message and the preset image: the presets reach no one, the
+    // setlist keeps its mark, and the next send after the device is back delivers them.
+    void deviceVanishesBetweenTheSettingsAndThePresets()
+    {
+        startConnected();
+        window->setlistTab->findChild<QComboBox *>("setlistmenu1")->setCurrentIndex(2);
+        QCOMPARE(window->tabArea->tabText(2), QString("*Setlist"));
+        QMetaObject::Connection vanish
+            = connect(editor->midi.get(), &VirtualMidiSystem::messageSent, this, [this] { editor->device->unplug(); });
+
+        find<QToolButton>("update")->click();
+        disconnect(vanish);
+
+        QVERIFY(!window->isSending);
+        QVERIFY(!editor->device->settingsImage.isEmpty());
+        QVERIFY(editor->device->presetRecords.isEmpty());
+        QCOMPARE(find<QLabel>("connected")->text(), QString("IS NOT CONNECTED"));
+        QVERIFY(!find<QToolButton>("update")->isEnabled());
+        QCOMPARE(window->tabArea->tabText(2), QString("*Setlist"));
+
+        editor->device->plugIn();
+        QVERIFY(editor->waitUntilConnected());
+        find<QToolButton>("update")->click();
+        QCOMPARE(editor->device->presetRecords.join(),
+                 EditorUnderTest::recordsOf({window->presetInterface->jsonMasterMap.value("Preset_000").toMap(),
+                                             window->presetInterface->jsonMasterMap.value("Preset_001").toMap()}));
+        QCOMPARE(window->tabArea->tabText(2), QString("Setlist"));
+    }
+
+    void deviceVanishesWhileTheSendWaits()
+    {
+        startConnected();
+        QTimer::singleShot(1000, editor->device.get(), &SimulatedVantelo::unplug);
+        find<QToolButton>("update")->click();
+        QVERIFY(!window->isSending);
+        QCOMPARE(editor->device->presetRecords.join(), expectedRecords());
+        QCOMPARE(find<QLabel>("connected")->text(), QString("IS NOT CONNECTED"));
+        QVERIFY(!window->firmwareAction->isEnabled());
+    }
+
+    // Gone while the update waits its two seconds: nothing is sent, and once the device is back
+    // it is asked again and the update can be made.
+    void deviceVanishesBeforeTheFirmwareIsSent()
+    {
+        useShippedFirmwareFile();
+        editor->device->firmware = VanteloFirmware::earlier().last();
+        startConnected();
+        QTRY_VERIFY(window->fwoodDialog->isVisible());
+        QSignalSpy updateStarted(window->sysexManager, &SysexManager::signalFwUpdateStarted);
+
+        button(window->fwoodDialog, "update")->click();
+        editor->device->unplug();
+        QTRY_COMPARE(find<QLabel>("connected")->text(), QString("IS NOT CONNECTED"));
+        QVERIFY(updateStarted.wait(3000));
+        QCOMPARE(editor->device->firmwareLoads, 0);
+        QVERIFY(!window->sysexManager->fwUpdated);
+
+        const int queries = editor->device->queriesReceived;
+        editor->device->plugIn();
+        QVERIFY(editor->waitUntilConnected());
+        QTRY_VERIFY(editor->device->queriesReceived > queries);
+        QTRY_VERIFY(window->fwoodDialog->isVisible());
+        QCOMPARE(window->fwoodDialog->findChild<QLabel *>("oodLabel")->text(), QString("Your firmware is out of date."));
+
+        QSignalSpy cameBack(editor->device.get(), &SimulatedVantelo::cameBack);
+        button(window->fwoodDialog, "update")->click();
+        QVERIFY(cameBack.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(window->fwUpdateCompleteDialog->isVisible(), 5000);
+        QVERIFY(!window->fwProgressDialog->isVisible());
+    }
+
+    // The device took the file but came back with its old firmware (the load broke off): it is
+    // shown out of date again, and the user can leave the update.
+    void deviceComesBackWithItsOldFirmware()
+    {
+        useShippedFirmwareFile();
+        editor->device->firmware = VanteloFirmware::earlier().last();
+        editor->device->firmwareAfterUpdate = editor->device->firmware;
+        startConnected();
+        QTRY_VERIFY(window->fwoodDialog->isVisible());
+        QSignalSpy cameBack(editor->device.get(), &SimulatedVantelo::cameBack);
+        button(window->fwoodDialog, "update")->click();
+        QVERIFY(cameBack.wait(5000));
+
+        QTRY_VERIFY_WITH_TIMEOUT(window->fwoodDialog->isVisible(), 5000);
+        QVERIFY(!window->fwUpdateCompleteDialog->isVisible());
+        button(window->fwoodDialog, "cancel")->click();
+        QVERIFY(!window->fwoodDialog->isVisible());
+        QVERIFY(!window->fwProgressDialog->isVisible());
+        QVERIFY(!window->overlay->isVisible());
+        find<QToolButton>("update")->click();
+        QCOMPARE(editor->device->presetRecords.join(), expectedRecords());
+    }
+
+    void repliesTheEditorCannotUse_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QByteArray>("reply");
+        // The version the panels show afterwards; empty when the reply is passed over.
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<bool>("panelOpens");
+
+        const QString device = SimulatedVantelo::portName;
+        const QByteArray current = statusReplyOf(VanteloFirmware::current());
+        QTest::newRow("garbage") << device << garbageSysex(120) << "Unknown" << true;
+        QTest::newRow("not SysEx") << device << QByteArray::fromHex("903c7f") << QString() << false;
+        QTest::newRow("empty SysEx") << device << QByteArray::fromHex("f0f7") << "Unknown" << false;
+        QTest::newRow("cut before the version") << device << current.left(61) + QByteArray(1, '\xF7') << "Unknown"
+                                                << false;
+        QTest::newRow("cut inside the version") << device << current.left(73) + QByteArray(1, '\xF7') << "Unknown"
+                                                << true;
+        QTest::newRow("oversized garbage") << device << garbageSysex(200000) << "Unknown" << true;
+        QTest::newRow("oversized after a good start")
+            << device << current.left(current.size() - 1) + garbageSysex(100000).mid(1) << "28" << false;
+        QTest::newRow("from another port") << otherPort << current << QString() << false;
+    }
+
+    void repliesTheEditorCannotUse()
+    {
+        QFETCH(QString, port);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, found);
+        QFETCH(bool, panelOpens);
+
+        editor->midi->addPort(VirtualMidiSystem::Input, otherPort);
+        editor->device->reply = SimulatedVantelo::Reply::Silent;
+        startConnected();
+        QTRY_COMPARE(editor->device->queriesReceived, 1);
+        auto *aboutFound = window->aboutDialog->findChild<QLabel *>("found");
+        const QString foundBefore = aboutFound->text();
+
+        QVERIFY(editor->midi->deliver(port, reply));
+        editor->midi->flushDeliveries();
+        QCoreApplication::processEvents();
+
+        QCOMPARE(aboutFound->text(), found.isEmpty() ? foundBefore : found);
+        QCOMPARE(window->fwoodDialog->isVisible(), panelOpens);
+        QCOMPARE(window->overlay->isVisible(), panelOpens);
+        QCOMPARE(window->sysexManager->firmwareOk, found == "28");
+        // Unless the firmware matched, the device is asked again.
+        if (found != "28") {
+            QTRY_VERIFY_WITH_TIMEOUT(editor->device->queriesReceived > 1, 5000);
+        }
+    }
+};
+
+QTEST_MAIN(TestDeviceFaults)
+#include "tst_devicefaults.moc"

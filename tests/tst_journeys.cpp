@@ -1,0 +1,535 @@
+// The editor used from start to end as its user does, against the real main window with the
+// simulated Vantelo: first starts, building and sending a setlist, the preset files and the
+// clipboard, a firmware update, and quitting while work is still under way.
+#include "devicerecords.h"
+#include "editorundertest.h"
+#include "globalpresetinterface.h"
+#include "importexporthandler.h"
+#include "keyedit.h"
+#include "keytab.h"
+#include "mainwindow.h"
+#include "miditab.h"
+#include "modlines.h"
+#include "presetinterface.h"
+#include "presetstorekit.h"
+#include "scriptedfilechooser.h"
+#include "setlist.h"
+#include "sysexmanager.h"
+#include "testbundle.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QString emptySlot = QStringLiteral("[EMPTY]");
+const QStringList shippedPresets{QStringLiteral("Middle C Octave"), QStringLiteral("Bass Pedals"),
+                                 QStringLiteral("Major Chords")};
+const QString v1Collection = QStringLiteral(VANTELO_TEST_FIXTURES "/v1_collection.json");
+
+QVariantMap readJson(const QString &path)
+{
+    return QJsonDocument::fromJson(TestBundle::readFile(path)).toVariant().toMap();
+}
+
+QStringList menuTexts(const QComboBox *menu)
+{
+    QStringList texts;
+    for (int i = 0; i < menu->count(); ++i) {
+        texts << menu->itemText(i);
+    }
+    return texts;
+}
+
+} // namespace
+
+class TestJourneys : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<EditorUnderTest> editor;
+    MainWindow *window = nullptr;
+
+    template<typename T>
+    T *find(const char *name)
+    {
+        return editor->find<T>(QLatin1String(name));
+    }
+
+    static QPushButton *button(QWidget *panel, const char *name)
+    {
+        auto *found = panel->findChild<QPushButton *>(QLatin1String(name));
+        if (!found) {
+            qFatal("no button %s", name);
+        }
+        return found;
+    }
+
+    void startConnected()
+    {
+        editor->device->plugIn();
+        window = editor->start();
+        QVERIFY(editor->waitUntilConnected());
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+
+    // Types into a field as the user does: it takes the focus, its text is replaced, Return ends it.
+    void type(QWidget *field, const QString &text)
+    {
+        field->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    static void choose(QComboBox *menu, const QString &text)
+    {
+        const int index = menu->findText(text);
+        QVERIFY2(index >= 0, qPrintable(text));
+        menu->setCurrentIndex(index);
+    }
+
+    QComboBox *slotMenu(int slot)
+    {
+        return window->setlistTab->findChild<QComboBox *>(QStringLiteral("setlistmenu%1").arg(slot));
+    }
+
+    template<typename T>
+    T *keyField(int key, const char *field)
+    {
+        return window->keyTab->keyEdits[key - 1]->findChild<T *>(QLatin1String(field));
+    }
+
+    template<typename T>
+    T *modlineField(int row, const char *field)
+    {
+        return window->midiTab->modlineRows[row - 1]->findChild<T *>(QLatin1String(field));
+    }
+
+    QVariantMap savedPreset(const QString &name)
+    {
+        QVariantMap found;
+        for (const QVariant &preset : qAsConst(window->presetInterface->jsonMasterMap)) {
+            if (preset.toMap().value(QStringLiteral("preset_name")).toString() == name) {
+                found = preset.toMap();
+            }
+        }
+        return found;
+    }
+
+    QVariantMap workingPreset(const QString &name)
+    {
+        PresetInterface *store = window->presetInterface;
+        for (int i = 0; i < store->slotGetNumPresetsInJson(); ++i) {
+            const QVariantMap preset = store->jsonMasterMapCopy.value(store->slotGetPresetStringFromInt(i)).toMap();
+            if (preset.value(QStringLiteral("preset_name")).toString() == name) {
+                return preset;
+            }
+        }
+        return QVariantMap();
+    }
+
+    QList<QVariantMap> savedPresets(const QStringList &names)
+    {
+        QList<QVariantMap> presets;
+        for (const QString &name : names) {
+            presets << savedPreset(name);
+        }
+        return presets;
+    }
+
+    void saveAs(const QString &name)
+    {
+        find<QToolButton>("saveas")->click();
+        QVERIFY(window->saveAsDialog->isVisible());
+        QTest::keyClicks(window->saveAsDialog->findChild<QLineEdit *>(QStringLiteral("name")), name);
+        button(window->saveAsDialog, "save")->click();
+        QVERIFY(!window->saveAsDialog->isVisible());
+        QVERIFY(!window->overlay->isVisible());
+    }
+
+    void selectPreset(const QString &name)
+    {
+        choose(find<QComboBox>("presetmenu"), name);
+        QCOMPARE(window->presetInterface->currentPresetIndex, find<QComboBox>("presetmenu")->currentIndex());
+    }
+
+    void send()
+    {
+        auto *sendButton = find<QToolButton>("update");
+        QVERIFY(sendButton->isEnabled());
+        sendButton->click();
+        QVERIFY(!window->isSending);
+    }
+
+    QStringList setlistFileSlots()
+    {
+        const QVariantMap file = readJson(TestBundle::presetsPath(QStringLiteral("setlist.json")));
+        QStringList texts;
+        for (int slot = 0; slot < 64; ++slot) {
+            texts << file.value(QString::number(slot)).toString();
+        }
+        return texts;
+    }
+
+    static QStringList filled(QStringList names)
+    {
+        while (names.size() < 64) {
+            names << emptySlot;
+        }
+        return names;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+    }
+
+    void init()
+    {
+        TestBundle::reset();
+        QSettings().clear();
+        editor = std::make_unique<EditorUnderTest>();
+    }
+
+    void cleanup()
+    {
+        editor.reset();
+        window = nullptr;
+    }
+
+    // The build ships a starter store and the settings; the setlist is made at the first start.
+    void firstStartOfTheStagedBundle()
+    {
+        EditorUnderTest::stageShippedResources();
+        const QByteArray shippedStore = TestBundle::readFile(TestBundle::presetsPath("Vantelo.json"));
+        QVERIFY(!QFile::exists(TestBundle::presetsPath("setlist.json")));
+
+        window = editor->start();
+
+        QCOMPARE(menuTexts(find<QComboBox>("presetmenu")), shippedPresets);
+        QCOMPARE(find<QComboBox>("presetmenu")->currentIndex(), 0);
+        QCOMPARE(TestBundle::readFile(TestBundle::presetsPath("setlist.json")), QByteArray());
+        for (int slot = 0; slot < 64; ++slot) {
+            QCOMPARE(slotMenu(slot)->currentIndex(), -1);
+            QCOMPARE(slotMenu(slot)->count(), 1 + shippedPresets.size());
+        }
+        QCOMPARE(find<QSlider>("globalSensitivity")->value(), 100);
+        QCOMPARE(find<QSlider>("selectSensitivity")->value(), 100);
+        QVERIFY(!find<QCheckBox>("midiVolume")->isChecked());
+        QVERIFY(!find<QCheckBox>("velocityOverride")->isChecked());
+        QVERIFY(find<QToolButton>("save")->styleSheet().isEmpty());
+        QCOMPARE(find<QLabel>("connected")->text(), QString("IS NOT CONNECTED"));
+
+        editor->quit();
+        QCOMPARE(TestBundle::readFile(TestBundle::presetsPath("Vantelo.json")), shippedStore);
+    }
+
+    void firstStartWithoutAStore()
+    {
+        EditorUnderTest::stageShippedResources();
+        QVERIFY(QFile::remove(TestBundle::presetsPath("Vantelo.json")));
+
+        window = editor->start();
+
+        QCOMPARE(find<QComboBox>("presetmenu")->count(), 0);
+        QCOMPARE(TestBundle::readFile(TestBundle::presetsPath("Vantelo.json")), QByteArray());
+        QCOMPARE(TestBundle::readFile(TestBundle::presetsPath("setlist.json")), QByteArray());
+        for (int slot = 0; slot < 64; ++slot) {
+            QCOMPARE(slotMenu(slot)->currentIndex(), -1);
+        }
+        QCOMPARE(find<QSlider>("globalSensitivity")->value(), 100);
+        // Nothing to edit: the commands that need a preset do nothing.
+        find<QToolButton>("save")->click();
+        editor->menuAction("Copy Preset")->trigger();
+        QVERIFY(!window->pasteAction->isEnabled());
+        QCOMPARE(TestBundle::readFile(TestBundle::presetsPath("Vantelo.json")), QByteArray());
+    }
+
+    void firstStartWithoutThePresetsFolder()
+    {
+        QVERIFY(QDir(TestBundle::presetsPath(QString())).removeRecursively());
+        const QString presetFile = TestBundle::resourcesPath() + "Solo.vantelopreset";
+        TestBundle::writeFile(presetFile, QJsonDocument::fromVariant(EditorUnderTest::preset("Solo")).toJson());
+        LogCapture log;
+
+        window = editor->start();
+        for (const char *warning : {"WARNING: Vantelo Editor JSON Not Found", "WARNING: Settings JSON not found",
+                                    "Setlist Not Found"}) {
+            QVERIFY2(log.messages.contains(warning), warning);
+        }
+        QCOMPARE(find<QComboBox>("presetmenu")->count(), 0);
+
+        // Every command that writes a file says that it could not, and the editor goes on.
+        editor->answerFileDialogs({presetFile});
+        editor->menuAction("Import Preset")->trigger();
+        QCOMPARE(menuTexts(find<QComboBox>("presetmenu")), QStringList{"Solo"});
+        QVERIFY(log.messages.contains("Vantelo Editor JSON Not Found"));
+        editor->menuAction("Auto Populate Setlist")->trigger();
+        QCOMPARE(slotMenu(0)->currentText(), QString("Solo"));
+        QVERIFY(log.messages.contains("Setlist not found on write"));
+        editor->menuAction("Clear Preset")->trigger();
+        QVERIFY(log.messages.contains("Blank JSON not found"));
+        find<QCheckBox>("midiVolume")->click();
+        editor->quit();
+        QVERIFY(log.messages.contains("Settings not found on write"));
+
+        QVERIFY(!QFileInfo::exists(TestBundle::presetsPath(QString())));
+        QCOMPARE(QDir(TestBundle::resourcesPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{"Solo.vantelopreset"});
+    }
+
+    // From the shipped store to the device: a preset made by save as and edited on both preset
+    // tabs, the global settings, a setlist with a gap, and the send.
+    void buildASetlistAndSendIt()
+    {
+        EditorUnderTest::stageShippedResources();
+        startConnected();
+
+        selectPreset("Major Chords");
+        saveAs("Stage Chords");
+        QCOMPARE(find<QComboBox>("presetmenu")->currentText(), QString("Stage Chords"));
+
+        type(keyField<QSpinBox>(1, "note2"), "64");
+        type(keyField<QSpinBox>(5, "note3"), "79");
+        choose(find<QComboBox>("preset_displayname_1"), "S");
+        window->tabArea->setCurrentIndex(1);
+        type(find<QSpinBox>("voice_a_channel"), "3");
+        while (!window->midiTab->modlineRows[2]->isVisible()) {
+            find<QToolButton>("addmodline")->click();
+        }
+        choose(modlineField<QComboBox>(3, "destination"), "CC");
+        choose(modlineField<QComboBox>(3, "source_a"), "Pressure");
+        type(modlineField<QSpinBox>(3, "cc_number"), "11");
+        QVERIFY(find<QToolButton>("save")->styleSheet().contains("background:red"));
+        find<QToolButton>("save")->click();
+        QVERIFY(find<QToolButton>("save")->styleSheet().isEmpty());
+
+        window->tabArea->setCurrentIndex(3);
+        find<QSlider>("globalSensitivity")->setValue(150);
+        find<QCheckBox>("velocityOverride")->click();
+
+        window->tabArea->setCurrentIndex(2);
+        choose(slotMenu(0), "Stage Chords");
+        choose(slotMenu(2), "Bass Pedals");
+        choose(slotMenu(5), "Middle C Octave");
+        send();
+
+        const QStringList sent{"Stage Chords", "Bass Pedals", "Middle C Octave"};
+        QCOMPARE(setlistFileSlots(), filled(sent));
+        const QVariantMap settings = window->globalPresetInterface->globalSettings();
+        QCOMPARE(settings.value("globalSensitivity").toDouble(), 1.5);
+        QCOMPARE(editor->device->settingsImage, EditorUnderTest::settingsImageOf(settings));
+        QCOMPARE(editor->device->presetRecords.join(), EditorUnderTest::recordsOf(savedPresets(sent)));
+        QCOMPARE(editor->device->rejected, QStringList());
+
+        // What the user set, read back from the device's own records.
+        const QByteArray stage = editor->device->presetRecords.value(0);
+        QCOMPARE(quint8(stage.at(SCENE::Key_1 + 1)), quint8(64));
+        QCOMPARE(quint8(stage.at(SCENE::Key_1 + 4 * SCENE::notesPerKey + 2)), quint8(79));
+        QCOMPARE(stage.at(SCENE::Display_Slot_1), 'S');
+        QCOMPARE(quint8(stage.at(SCENE::Voice_Settings_A + VOICE_SETTINGS::Channel)), quint8(3));
+        QCOMPARE(quint8(stage.at(SCENE::CC1 + MODLINE::Source_A)), quint8(3));
+        QCOMPARE(quint8(stage.at(SCENE::CtlNum1)), quint8(11));
+        const QByteArray global = editor->device->settingsImage;
+        QCOMPARE(global.mid(STANDALONE_SETTINGS::Global_Sensitivity, 4), QByteArray::fromHex("00018000"));
+        QCOMPARE(quint8(global.at(STANDALONE_SETTINGS::flags)), quint8(0x04));
+
+        // The next start finds everything as it was sent.
+        editor->quit();
+        window = editor->start();
+        QCOMPARE(menuTexts(find<QComboBox>("presetmenu")), shippedPresets + QStringList{"Stage Chords"});
+        QCOMPARE(slotMenu(1)->currentText(), QString("Bass Pedals"));
+        QCOMPARE(find<QSlider>("globalSensitivity")->value(), 150);
+        QVERIFY(find<QCheckBox>("velocityOverride")->isChecked());
+    }
+
+    // A version 1.0 collection, single preset files out and back in, the clipboard, deleting a
+    // preset the setlist names, and the send that follows.
+    void importExportCopyPasteDeleteAndSendAgain()
+    {
+        EditorUnderTest::stageShippedResources();
+        startConnected();
+        QTemporaryDir exports;
+
+        ScriptedFileChooser *files = editor->answerFileDialogs({v1Collection});
+        QSignalSpy progress(window->importExportHandler, SIGNAL(signalImportingPresetNum(QString)));
+        editor->menuAction("Import All Presets from V1.0")->trigger();
+        QVERIFY(!progress.isEmpty());
+        QVERIFY(!window->importOldFoundDialog->isVisible());
+        QVERIFY(!window->overlay->isVisible());
+        const QStringList imported{"Lead", "Pad", "Solo"};
+        for (const QString &name : imported) {
+            QVERIFY2(menuTexts(find<QComboBox>("presetmenu")).contains(name), qPrintable(name));
+        }
+
+        selectPreset("Lead");
+        const QString exported = exports.filePath("Lead Live.vantelopreset");
+        files->answers = QStringList{exported, exported};
+        editor->menuAction("Export Preset")->trigger();
+        editor->menuAction("Import Preset")->trigger();
+        QCOMPARE(find<QComboBox>("presetmenu")->currentText(), QString("Lead Live"));
+        // The file holds Lead as shown, with the corrections its recall made to the version 1.0 preset.
+        QVariantMap leadLive = savedPreset("Lead Live");
+        leadLive.insert("preset_name", "Lead");
+        QCOMPARE(leadLive, workingPreset("Lead"));
+
+        selectPreset("Pad");
+        editor->menuAction("Copy Preset")->trigger();
+        editor->menuAction("Paste Preset to New")->trigger();
+        QCOMPARE(find<QComboBox>("presetmenu")->currentText(), QString("Pad copy1"));
+        // Pasting over a preset is an edit like any other: it shows, and revert takes it back.
+        selectPreset("Solo");
+        editor->menuAction("Paste Preset")->trigger();
+        QVERIFY(find<QToolButton>("save")->styleSheet().contains("background:red"));
+        QCOMPARE(find<QComboBox>("presetmenu")->currentText(), QString("Solo"));
+        find<QToolButton>("revert")->click();
+        const QString soloKey = window->presetInterface->slotGetPresetStringFromInt(window->presetInterface->currentPresetIndex);
+        QCOMPARE(window->presetInterface->jsonMasterMapCopy.value(soloKey).toMap().value("preset_name"), QVariant("Solo"));
+
+        window->tabArea->setCurrentIndex(2);
+        choose(slotMenu(0), "Lead");
+        choose(slotMenu(1), "Pad copy1");
+        choose(slotMenu(2), "Lead Live");
+        choose(slotMenu(3), "Lead");
+        choose(slotMenu(4), "Bass Pedals");
+        send();
+        QCOMPARE(editor->device->presetRecords.join(),
+                 EditorUnderTest::recordsOf(savedPresets({"Lead", "Pad copy1", "Lead Live", "Lead", "Bass Pedals"})));
+
+        selectPreset("Lead");
+        find<QToolButton>("deletepreset")->click();
+        button(window->deleteDialog, "delete_2")->click();
+        QVERIFY(!menuTexts(find<QComboBox>("presetmenu")).contains("Lead"));
+        QCOMPARE(slotMenu(0)->currentText(), emptySlot);
+        QCOMPARE(slotMenu(3)->currentText(), emptySlot);
+        QCOMPARE(slotMenu(2)->currentText(), QString("Lead Live"));
+
+        send();
+        const QStringList left{"Pad copy1", "Lead Live", "Bass Pedals"};
+        QCOMPARE(setlistFileSlots(), filled(left));
+        QCOMPARE(editor->device->presetRecords.join(), EditorUnderTest::recordsOf(savedPresets(left)));
+        QCOMPARE(editor->device->rejected, QStringList());
+    }
+
+    void firmwareUpdateThroughAReconnection()
+    {
+        QVERIFY(QFile::copy(QDir::cleanPath(VANTELO_TEST_FIXTURES "/../../resources/vantelo.syx"),
+                            TestBundle::resourcesPath() + "vantelo.syx"));
+        editor->device->firmware = VanteloFirmware::earlier().value(2);
+        EditorUnderTest::writeStore({EditorUnderTest::preset("Lead")});
+        EditorUnderTest::writeSetlist({"Lead"});
+        startConnected();
+
+        QTRY_VERIFY(window->fwoodDialog->isVisible());
+        QCOMPARE(window->fwoodDialog->findChild<QLabel *>("oodLabel")->text(), QString("Your firmware is out of date."));
+        QCOMPARE(window->fwoodDialog->findChild<QLabel *>("found")->text(),
+                 QString::fromLatin1(editor->device->firmware.version));
+        QSignalSpy cameBack(editor->device.get(), &SimulatedVantelo::cameBack);
+        button(window->fwoodDialog, "update")->click();
+        QVERIFY(window->fwProgressDialog->isVisible());
+        QVERIFY(cameBack.wait(5000));
+        QCOMPARE(editor->device->firmwareLoads, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(window->fwUpdateCompleteDialog->isVisible(), 5000);
+        QVERIFY(!window->fwProgressDialog->isVisible());
+        button(window->fwUpdateCompleteDialog, "ok")->click();
+        QVERIFY(!window->overlay->isVisible());
+
+        // Unplugged and plugged in again, the updated device is simply connected.
+        const int queries = editor->device->queriesReceived;
+        editor->device->unplug();
+        QTRY_COMPARE(find<QLabel>("connected")->text(), QString("IS NOT CONNECTED"));
+        editor->device->plugIn();
+        QVERIFY(editor->waitUntilConnected());
+        QTRY_VERIFY(editor->device->queriesReceived > queries);
+        QTRY_COMPARE(window->aboutDialog->findChild<QLabel *>("found")->text(), QString("28"));
+        QVERIFY(!window->fwoodDialog->isVisible());
+        QVERIFY(!window->overlay->isVisible());
+        send();
+        QCOMPARE(editor->device->presetRecords.join(), EditorUnderTest::recordsOf(savedPresets({"Lead"})));
+    }
+
+    // Closing the window while a send waits for the device: the saved preset, the compacted
+    // setlist and the settings are all on disk; an edit never saved is dropped.
+    void quitDuringASend()
+    {
+        EditorUnderTest::writeStore({EditorUnderTest::preset("Lead", 60), EditorUnderTest::preset("Bass", 36)});
+        EditorUnderTest::writeSetlist({"[EMPTY]", "Lead"});
+        startConnected();
+        selectPreset("Bass");
+        type(keyField<QSpinBox>(2, "note1"), "40");
+        selectPreset("Lead");
+        type(keyField<QSpinBox>(1, "note1"), "62");
+        window->tabArea->setCurrentIndex(3);
+        find<QCheckBox>("midiVolume")->click();
+
+        QElapsedTimer elapsed;
+        QTimer::singleShot(500, window, [this, &elapsed] {
+            QVERIFY(window->isSending);
+            elapsed.start();
+            window->close();
+        });
+        find<QToolButton>("update")->click();
+        QVERIFY(elapsed.elapsed() >= 4000);
+        QVERIFY(!window->isVisible());
+        QCOMPARE(editor->device->presetRecords.join(), EditorUnderTest::recordsOf(savedPresets({"Lead"})));
+        editor->quit();
+
+        window = editor->start();
+        QCOMPARE(savedPreset("Lead").value("key01_note1").toInt(), 62);
+        QCOMPARE(savedPreset("Bass").value("key02_note1").toInt(), EditorUnderTest::preset("Bass").value("key02_note1").toInt());
+        QCOMPARE(setlistFileSlots(), filled({"Lead"}));
+        QVERIFY(find<QCheckBox>("midiVolume")->isChecked());
+    }
+
+    void quitDuringTheSettingsWriteDelay()
+    {
+        EditorUnderTest::writeSettings({{"globalSensitivity", 1.0}, {"midiVolume", 0}});
+        window = editor->start();
+        window->tabArea->setCurrentIndex(3);
+        find<QSlider>("globalSensitivity")->setValue(321);
+        find<QCheckBox>("midiVolume")->click();
+        editor->quit();
+
+        const QVariantMap global = readJson(TestBundle::presetsPath("settings.json")).value("Global").toMap();
+        QCOMPARE(global.value("globalSensitivity").toDouble(), 3.21);
+        QCOMPARE(global.value("midiVolume").toInt(), 1);
+    }
+
+    // The version 1.0 import lets the window work between presets, so it can be closed then:
+    // the import still ends, and every preset it read is in the store.
+    void quitDuringAVersion1Import()
+    {
+        window = editor->start();
+        editor->answerFileDialogs({v1Collection});
+        QTimer::singleShot(0, window, [this] { window->close(); });
+        editor->menuAction("Import All Presets from V1.0")->trigger();
+        QVERIFY(!window->isVisible());
+        editor->quit();
+
+        window = editor->start();
+        QCOMPARE(menuTexts(find<QComboBox>("presetmenu")).mid(0, 3), (QStringList{"Lead", "Pad", "Solo"}));
+    }
+};
+
+QTEST_MAIN(TestJourneys)
+#include "tst_journeys.moc"
