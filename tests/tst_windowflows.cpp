@@ -145,7 +145,7 @@ private Q_SLOTS:
 
         const QVariantMap store = window->presetInterface->jsonMasterMap;
         QCOMPARE(editor->device->presetRecords.join(),
-                 recordsOf({store.value("Preset_002").toMap(), store.value("Preset_001").toMap()}));
+                 EditorUnderTest::recordsOf({store.value("Preset_002").toMap(), store.value("Preset_001").toMap()}));
     }
 
     void dirtyPresetInTheSetlistIsSavedBeforeTheSend()
