@@ -9,6 +9,7 @@
 #include "mainwindow.h"
 #include "presetinterface.h"
 #include "presetstorekit.h"
+#include "setlist.h"
 #include "testbundle.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QSlider>
+#include <QToolButton>
 #include <QtTest>
 
 #include <optional>
@@ -382,6 +384,41 @@ private Q_SLOTS:
             && !(file == storeFile && (leftAlone || condition == Condition::FolderInItsPlace));
         QCOMPARE(shownPresets(editor), storeWritten ? presetsShown + 1 : presetsShown);
         editor.quit();
+    }
+
+    // Odd values that a readable file holds reach the device as whole records.
+    void damagedPresetsAreSentWhole_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");
+        for (const QString &file : {storeFile, settingsFile}) {
+            QTest::newRow(qPrintable(file + ": wrong types")) << file << wrongTypes(file);
+            QTest::newRow(qPrintable(file + ": huge values")) << file << hugeValues(file);
+        }
+    }
+
+    void damagedPresetsAreSentWhole()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        prepareFolder(file, content, Condition::AsWritten);
+        EditorUnderTest editor;
+        editor.device->plugIn();
+        editor.start();
+        QVERIFY(editor.waitUntilConnected());
+        editor.menuAction(QStringLiteral("Auto Populate Setlist"))->trigger();
+        // A preset without a name cannot be named in the setlist, so it is not sent.
+        int named = 0;
+        for (const QVariant &entry : qAsConst(editor.window->setlistTab->setlistMap)) {
+            named += !entry.toString().isEmpty() && entry.toString() != QLatin1String("[EMPTY]");
+        }
+        QVERIFY(named > 0);
+
+        editor.find<QToolButton>(QStringLiteral("update"))->click();
+
+        QCOMPARE(editor.device->rejected, QStringList());
+        QCOMPARE(editor.device->presetRecords.size(), named);
+        QCOMPARE(editor.device->settingsImage.size(), 15);
     }
 };
 
