@@ -47,7 +47,8 @@ inline void check(bool holds)
     }
 }
 
-struct Rig {
+struct Rig
+{
     QString folder;
     QString inputPath;
     std::unique_ptr<PresetInterface> store;

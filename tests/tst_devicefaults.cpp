@@ -112,8 +112,8 @@ private Q_SLOTS:
         QVERIFY(editor->waitUntilConnected());
         editor->find<QToolButton>("update")->click();
         QCOMPARE(editor->device->presetRecords.join(),
-                 EditorUnderTest::recordsOf({window->presetInterface->jsonMasterMap.value("Preset_000").toMap(),
-                                             window->presetInterface->jsonMasterMap.value("Preset_001").toMap()}));
+            EditorUnderTest::recordsOf({window->presetInterface->jsonMasterMap.value("Preset_000").toMap(),
+                window->presetInterface->jsonMasterMap.value("Preset_001").toMap()}));
         QCOMPARE(window->tabArea->tabText(2), QString("Setlist"));
     }
 
@@ -150,7 +150,8 @@ private Q_SLOTS:
         QVERIFY(editor->waitUntilConnected());
         QTRY_VERIFY(editor->device->queriesReceived > queries);
         QTRY_VERIFY(window->fwoodDialog->isVisible());
-        QCOMPARE(window->fwoodDialog->findChild<QLabel *>("oodLabel")->text(), QString("Your firmware is out of date."));
+        QCOMPARE(
+            window->fwoodDialog->findChild<QLabel *>("oodLabel")->text(), QString("Your firmware is out of date."));
 
         QSignalSpy cameBack(editor->device.get(), &SimulatedVantelo::cameBack);
         EditorUnderTest::button(window->fwoodDialog, "update")->click();
@@ -195,10 +196,10 @@ private Q_SLOTS:
         QTest::newRow("garbage") << device << garbageSysex(120) << "Unknown" << true;
         QTest::newRow("not SysEx") << device << QByteArray::fromHex("903c7f") << QString() << false;
         QTest::newRow("empty SysEx") << device << QByteArray::fromHex("f0f7") << "Unknown" << false;
-        QTest::newRow("cut before the version") << device << current.left(61) + QByteArray(1, '\xF7') << "Unknown"
-                                                << false;
-        QTest::newRow("cut inside the version") << device << current.left(73) + QByteArray(1, '\xF7') << "Unknown"
-                                                << true;
+        QTest::newRow("cut before the version")
+            << device << current.left(61) + QByteArray(1, '\xF7') << "Unknown" << false;
+        QTest::newRow("cut inside the version")
+            << device << current.left(73) + QByteArray(1, '\xF7') << "Unknown" << true;
         QTest::newRow("oversized garbage") << device << garbageSysex(200000) << "Unknown" << true;
         QTest::newRow("oversized after a good start")
             << device << current.left(current.size() - 1) + garbageSysex(100000).mid(1) << "28" << false;

@@ -39,8 +39,8 @@
 namespace {
 
 const QString emptySlot = QStringLiteral("[EMPTY]");
-const QStringList shippedPresets{QStringLiteral("Middle C Octave"), QStringLiteral("Bass Pedals"),
-                                 QStringLiteral("Major Chords")};
+const QStringList shippedPresets {
+    QStringLiteral("Middle C Octave"), QStringLiteral("Bass Pedals"), QStringLiteral("Major Chords")};
 const QString v1Collection = QStringLiteral(VANTELO_TEST_FIXTURES "/v1_collection.json");
 
 QVariantMap readJson(const QString &path)
@@ -96,14 +96,12 @@ private:
         return window->setlistTab->findChild<QComboBox *>(QStringLiteral("setlistmenu%1").arg(slot));
     }
 
-    template<typename T>
-    T *keyField(int key, const char *field)
+    template <typename T> T *keyField(int key, const char *field)
     {
         return window->keyTab->keyEdits[key - 1]->findChild<T *>(QLatin1String(field));
     }
 
-    template<typename T>
-    T *modlineField(int row, const char *field)
+    template <typename T> T *modlineField(int row, const char *field)
     {
         return window->midiTab->modlineRows[row - 1]->findChild<T *>(QLatin1String(field));
     }
@@ -257,8 +255,8 @@ private Q_SLOTS:
         LogCapture log;
 
         window = editor->start();
-        for (const char *warning : {"WARNING: Vantelo Editor JSON Not Found", "WARNING: Settings JSON not found",
-                                    "Setlist Not Found"}) {
+        for (const char *warning :
+            {"WARNING: Vantelo Editor JSON Not Found", "WARNING: Settings JSON not found", "Setlist Not Found"}) {
             QVERIFY2(log.messages.contains(warning), warning);
         }
         QCOMPARE(editor->find<QComboBox>("presetmenu")->count(), 0);
@@ -266,7 +264,7 @@ private Q_SLOTS:
         // Every command that writes a file says that it could not, and the editor goes on.
         editor->answerFileDialogs({presetFile});
         editor->menuAction("Import Preset")->trigger();
-        QCOMPARE(menuTexts(editor->find<QComboBox>("presetmenu")), QStringList{"Solo"});
+        QCOMPARE(menuTexts(editor->find<QComboBox>("presetmenu")), QStringList {"Solo"});
         QVERIFY(log.messages.contains("Vantelo Editor JSON Not Found"));
         editor->menuAction("Auto Populate Setlist")->trigger();
         QCOMPARE(slotMenu(0)->currentText(), QString("Solo"));
@@ -279,7 +277,7 @@ private Q_SLOTS:
 
         QVERIFY(!QFileInfo::exists(TestBundle::presetsPath(QString())));
         QCOMPARE(QDir(TestBundle::resourcesPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-                 QStringList{"Solo.vantelopreset"});
+            QStringList {"Solo.vantelopreset"});
     }
 
     // From the shipped store to the device: a preset made by save as and edited on both preset
@@ -318,7 +316,7 @@ private Q_SLOTS:
         choose(slotMenu(5), "Middle C Octave");
         send();
 
-        const QStringList sent{"Stage Chords", "Bass Pedals", "Middle C Octave"};
+        const QStringList sent {"Stage Chords", "Bass Pedals", "Middle C Octave"};
         QCOMPARE(setlistFileSlots(), filled(sent));
         const QVariantMap settings = window->globalPresetInterface->globalSettings();
         QCOMPARE(settings.value("globalSensitivity").toDouble(), 1.5);
@@ -341,7 +339,7 @@ private Q_SLOTS:
         // The next start finds everything as it was sent.
         editor->quit();
         window = editor->start();
-        QCOMPARE(menuTexts(editor->find<QComboBox>("presetmenu")), shippedPresets + QStringList{"Stage Chords"});
+        QCOMPARE(menuTexts(editor->find<QComboBox>("presetmenu")), shippedPresets + QStringList {"Stage Chords"});
         QCOMPARE(slotMenu(1)->currentText(), QString("Bass Pedals"));
         QCOMPARE(editor->find<QSlider>("globalSensitivity")->value(), 150);
         QVERIFY(editor->find<QCheckBox>("velocityOverride")->isChecked());
@@ -361,14 +359,14 @@ private Q_SLOTS:
         QVERIFY(!progress.isEmpty());
         QVERIFY(!window->importOldFoundDialog->isVisible());
         QVERIFY(!window->overlay->isVisible());
-        const QStringList imported{"Lead", "Pad", "Solo"};
+        const QStringList imported {"Lead", "Pad", "Solo"};
         for (const QString &name : imported) {
             QVERIFY2(menuTexts(editor->find<QComboBox>("presetmenu")).contains(name), qPrintable(name));
         }
 
         selectPreset("Lead");
         const QString exported = exports.filePath("Lead Live.vantelopreset");
-        files->answers = QStringList{exported, exported};
+        files->answers = QStringList {exported, exported};
         editor->menuAction("Export Preset")->trigger();
         editor->menuAction("Import Preset")->trigger();
         QCOMPARE(editor->find<QComboBox>("presetmenu")->currentText(), QString("Lead Live"));
@@ -387,8 +385,10 @@ private Q_SLOTS:
         QVERIFY(editor->find<QToolButton>("save")->styleSheet().contains("background:red"));
         QCOMPARE(editor->find<QComboBox>("presetmenu")->currentText(), QString("Solo"));
         editor->find<QToolButton>("revert")->click();
-        const QString soloKey = window->presetInterface->slotGetPresetStringFromInt(window->presetInterface->currentPresetIndex);
-        QCOMPARE(window->presetInterface->jsonMasterMapCopy.value(soloKey).toMap().value("preset_name"), QVariant("Solo"));
+        const QString soloKey
+            = window->presetInterface->slotGetPresetStringFromInt(window->presetInterface->currentPresetIndex);
+        QCOMPARE(
+            window->presetInterface->jsonMasterMapCopy.value(soloKey).toMap().value("preset_name"), QVariant("Solo"));
 
         window->tabArea->setCurrentIndex(2);
         choose(slotMenu(0), "Lead");
@@ -398,7 +398,7 @@ private Q_SLOTS:
         choose(slotMenu(4), "Bass Pedals");
         send();
         QCOMPARE(editor->device->presetRecords.join(),
-                 EditorUnderTest::recordsOf(savedPresets({"Lead", "Pad copy1", "Lead Live", "Lead", "Bass Pedals"})));
+            EditorUnderTest::recordsOf(savedPresets({"Lead", "Pad copy1", "Lead Live", "Lead", "Bass Pedals"})));
 
         selectPreset("Lead");
         editor->find<QToolButton>("deletepreset")->click();
@@ -409,7 +409,7 @@ private Q_SLOTS:
         QCOMPARE(slotMenu(2)->currentText(), QString("Lead Live"));
 
         send();
-        const QStringList left{"Pad copy1", "Lead Live", "Bass Pedals"};
+        const QStringList left {"Pad copy1", "Lead Live", "Bass Pedals"};
         QCOMPARE(setlistFileSlots(), filled(left));
         QCOMPARE(editor->device->presetRecords.join(), EditorUnderTest::recordsOf(savedPresets(left)));
         QCOMPARE(editor->device->rejected, QStringList());
@@ -424,9 +424,10 @@ private Q_SLOTS:
         startConnected();
 
         QTRY_VERIFY(window->fwoodDialog->isVisible());
-        QCOMPARE(window->fwoodDialog->findChild<QLabel *>("oodLabel")->text(), QString("Your firmware is out of date."));
+        QCOMPARE(
+            window->fwoodDialog->findChild<QLabel *>("oodLabel")->text(), QString("Your firmware is out of date."));
         QCOMPARE(window->fwoodDialog->findChild<QLabel *>("found")->text(),
-                 QString::fromLatin1(editor->device->firmware.version));
+            QString::fromLatin1(editor->device->firmware.version));
         QSignalSpy cameBack(editor->device.get(), &SimulatedVantelo::cameBack);
         EditorUnderTest::button(window->fwoodDialog, "update")->click();
         QVERIFY(window->fwProgressDialog->isVisible());
@@ -479,7 +480,8 @@ private Q_SLOTS:
 
         window = editor->start();
         QCOMPARE(savedPreset("Lead").value("key01_note1").toInt(), 62);
-        QCOMPARE(savedPreset("Bass").value("key02_note1").toInt(), EditorUnderTest::preset("Bass").value("key02_note1").toInt());
+        QCOMPARE(savedPreset("Bass").value("key02_note1").toInt(),
+            EditorUnderTest::preset("Bass").value("key02_note1").toInt());
         QCOMPARE(setlistFileSlots(), filled({"Lead"}));
         QVERIFY(editor->find<QCheckBox>("midiVolume")->isChecked());
     }
@@ -510,7 +512,7 @@ private Q_SLOTS:
         editor->quit();
 
         window = editor->start();
-        QCOMPARE(menuTexts(editor->find<QComboBox>("presetmenu")).mid(0, 3), (QStringList{"Lead", "Pad", "Solo"}));
+        QCOMPARE(menuTexts(editor->find<QComboBox>("presetmenu")).mid(0, 3), (QStringList {"Lead", "Pad", "Solo"}));
     }
 };
 
