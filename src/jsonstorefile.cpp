@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonParseError>
 #include <QSaveFile>
 #include <QSet>
@@ -60,6 +61,22 @@ bool writeInPlace(const QString &path, const QByteArray &text)
     return false;
 }
 
+// Every preset of a store holds the same value keys: the maps share one copy of each key
+// instead of one per preset, which with a full store saves a hundred thousand strings.
+QVariantMap toVariantMap(const QJsonObject &object, QSet<QString> *keys)
+{
+    QVariantMap map;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        auto key = keys->constFind(it.key());
+        if (key == keys->constEnd()) {
+            key = keys->insert(it.key());
+        }
+        const QJsonValue value = it.value();
+        map.insert(*key, value.isObject() ? QVariant(toVariantMap(value.toObject(), keys)) : value.toVariant());
+    }
+    return map;
+}
+
 // A file that exists but cannot be opened for writing is read-only: it is never replaced
 // (a new file renamed over it would bypass its protection).
 bool mayReplace(const QString &path)
@@ -88,7 +105,8 @@ bool read(const QString &path, QVariantMap *map)
         && !keepUnreadableCopy(path, content)) {
         unkeptFiles().insert(path);
     }
-    *map = document.toVariant().toMap();
+    QSet<QString> keys;
+    *map = toVariantMap(document.object(), &keys);
     return true;
 }
 

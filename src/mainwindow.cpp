@@ -29,6 +29,7 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFontDatabase>
+#include <QHash>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -630,6 +631,14 @@ void MainWindow::slotCleanUpSetlist()
 
 QVariantMap MainWindow::setlistPresetMap()
 {
+    // The saved preset each name stands for: of several with one name, the last in store order.
+    // One pass over the store, not one per slot: with a full store that took seconds.
+    QHash<QString, QVariant> savedByName;
+    const int numPresets = presetInterface->slotGetNumPresetsInJson();
+    for (int j = 0; j < numPresets; ++j) {
+        const QVariant saved = presetInterface->jsonMasterMap.value(presetInterface->slotGetPresetStringFromInt(j));
+        savedByName.insert(saved.toMap().value(QStringLiteral("preset_name")).toString(), saved);
+    }
     // Found presets are numbered without gaps in slot order, so an entry that names no saved
     // preset cannot push the later ones out of the image.
     QVariantMap presets;
@@ -639,13 +648,7 @@ QVariantMap MainWindow::setlistPresetMap()
             continue;
         }
         const QString name = entry.value().toString();
-        QVariant found;
-        for (int j = 0; j < presetInterface->slotGetNumPresetsInJson(); ++j) {
-            const QVariant saved = presetInterface->jsonMasterMap.value(presetInterface->slotGetPresetStringFromInt(j));
-            if (saved.toMap().value(QStringLiteral("preset_name")).toString() == name) {
-                found = saved;
-            }
-        }
+        const QVariant found = savedByName.value(name);
         if (found.isValid()) {
             presets.insert(QString::number(presets.size()), found);
         } else {

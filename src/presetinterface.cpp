@@ -8,6 +8,8 @@
 #include <QStandardItemModel>
 #include <QStringList>
 
+#include <algorithm>
+
 PresetInterface::PresetInterface(QWidget *parent)
     : QWidget(parent)
 {
@@ -244,13 +246,9 @@ void PresetInterface::slotOrderPresetsInJson()
 
 int PresetInterface::slotGetNumPresetsInJson()
 {
-    int count = 0;
-    for (const QString &key : jsonMasterMapCopy.keys()) {
-        if (key.contains(QLatin1String("Preset"))) {
-            ++count;
-        }
-    }
-    return count;
+    // Asked in loops over the store: counted in place, without a list of its keys.
+    return int(std::count_if(jsonMasterMapCopy.keyBegin(), jsonMasterMapCopy.keyEnd(),
+                             [](const QString &key) { return key.contains(QLatin1String("Preset")); }));
 }
 
 QString PresetInterface::slotGetPresetStringFromInt(int i)

@@ -201,6 +201,32 @@ private Q_SLOTS:
         QCOMPARE(store.jsonMasterMapCopy, master);
     }
 
+    void readGivesEveryKindOfValue()
+    {
+        // The presets share their keys in memory; each value is still its own.
+        TestBundle::writeFile(TestBundle::presetsPath(QStringLiteral("Vantelo.json")),
+                              "{\"Preset_000\": {\"preset_name\": \"A\", \"key01_note1\": 60, \"gain\": -2.5,"
+                              " \"on\": true, \"none\": null, \"notes\": [1, {\"deep\": {\"x\": \"\u00e9\"}}, []],"
+                              " \"nested\": {\"inner\": {\"preset_name\": \"B\"}, \"empty\": {}}},"
+                              " \"Preset_001\": {\"preset_name\": \"C\", \"key01_note1\": 61},"
+                              " \"Version\": \"2.0\"}");
+        PresetInterface store;
+        store.slotUpdateJSONPath();
+        store.slotReadJSON();
+
+        const QVariantMap deep{{"deep", QVariantMap{{"x", QStringLiteral("\u00e9")}}}};
+        const QVariantMap nested{{"inner", QVariantMap{{"preset_name", "B"}}}, {"empty", QVariantMap()}};
+        const QVariantMap expected{
+            {"Preset_000",
+             QVariantMap{{"preset_name", "A"}, {"key01_note1", 60}, {"gain", -2.5}, {"on", true},
+                         {"none", QVariant::fromValue(nullptr)}, {"notes", QVariantList{1, deep, QVariantList()}},
+                         {"nested", nested}}},
+            {"Preset_001", QVariantMap{{"preset_name", "C"}, {"key01_note1", 61}}},
+            {"Version", "2.0"}};
+        QCOMPARE(store.jsonMasterMap, expected);
+        QCOMPARE(store.jsonMasterMap.value("Preset_000").toMap().value("none").userType(), int(QMetaType::Nullptr));
+    }
+
     void countIncludesAnyKeyNamingPreset()
     {
         PresetInterface store;

@@ -133,6 +133,20 @@ private Q_SLOTS:
         QCOMPARE(editor->device->rejected, QStringList());
     }
 
+    void sendTakesTheLastSavedPresetOfAName()
+    {
+        EditorUnderTest::writeStore({EditorUnderTest::preset("Lead", 60), EditorUnderTest::preset("Bass", 36),
+                                     EditorUnderTest::preset("Lead", 72)});
+        EditorUnderTest::writeSetlist({"Lead", "Bass"});
+        startConnected();
+
+        form<QToolButton>("update")->click();
+
+        const QVariantMap store = window->presetInterface->jsonMasterMap;
+        QCOMPARE(editor->device->presetRecords.join(),
+                 EditorUnderTest::recordsOf({store.value("Preset_002").toMap(), store.value("Preset_001").toMap()}));
+    }
+
     void dirtyPresetInTheSetlistIsSavedBeforeTheSend()
     {
         EditorUnderTest::writeSetlist({"Bass"});
