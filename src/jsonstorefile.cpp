@@ -72,7 +72,9 @@ QVariantMap toVariantMap(const QJsonObject &object, QSet<QString> *keys)
             key = keys->insert(it.key());
         }
         const QJsonValue value = it.value();
-        map.insert(*key, value.isObject() ? QVariant(toVariantMap(value.toObject(), keys)) : value.toVariant());
+        // The object gives its keys in ascending order: each goes at the map's end without a search.
+        map.insert(map.constEnd(), *key,
+                   value.isObject() ? QVariant(toVariantMap(value.toObject(), keys)) : value.toVariant());
     }
     return map;
 }
