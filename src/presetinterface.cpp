@@ -18,14 +18,15 @@ PresetInterface::PresetInterface(QWidget *parent)
 
 QString PresetInterface::presetKey(int index)
 {
+    // Built by joining, not by arg(): the store's loops ask for thousands of keys.
     if (index <= 9) {
-        return QStringLiteral("Preset_00%1").arg(index);
+        return QStringLiteral("Preset_00") + QString::number(index);
     }
     if (index <= 99) {
-        return QStringLiteral("Preset_0%1").arg(index);
+        return QStringLiteral("Preset_0") + QString::number(index);
     }
     if (index <= 999) {
-        return QStringLiteral("Preset_%1").arg(index);
+        return QStringLiteral("Preset_") + QString::number(index);
     }
     return QString();
 }

@@ -43,6 +43,14 @@ QString cpuModel()
     return QStringLiteral("unknown CPU");
 }
 
+// The one-minute load average: other work on the machine slows every figure down.
+QString loadAverage()
+{
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    return loadavg.open(QIODevice::ReadOnly) ? QString::fromLatin1(loadavg.readAll().split(' ').value(0))
+                                             : QStringLiteral("unknown");
+}
+
 // The processors this process may run on, as nproc counts them.
 int usableProcessors()
 {
@@ -98,9 +106,10 @@ QString memory(double kibibytes)
 class Report
 {
 public:
-    Report(const QMap<QString, Scenarios::Figures> &medians, const QMap<QString, int> &runs)
+    Report(const QMap<QString, Scenarios::Figures> &medians, const QMap<QString, int> &runs, const QString &load)
         : medians(medians)
         , runs(runs)
+        , load(load)
     {
     }
 
@@ -110,7 +119,8 @@ public:
         QTextStream out(&section);
         out << "Measured on " << QDate::currentDate().toString(Qt::ISODate) << " on " << cpuModel() << ", "
             << usableProcessors() << " processors (`nproc`), Qt " << qVersion() << ", " << VANTELO_BUILD_TYPE
-            << " build, `QT_QPA_PLATFORM=offscreen`, `QT_FONT_DPI=72`. Each run is a process of its own; a time is "
+            << " build, `QT_QPA_PLATFORM=offscreen`, `QT_FONT_DPI=72`, load average " << load
+            << " when the runs began. Each run is a process of its own; a time is "
                "the median over the runs (in brackets), a peak is the process's peak resident memory "
                "(`ru_maxrss`), median over the runs. Start-up counts from the start of `main()` to the end of "
                "the window's first paint; the whole process, from its start to its exit, is beside it.\n\n";
@@ -144,6 +154,7 @@ public:
 private:
     const QMap<QString, Scenarios::Figures> &medians;
     const QMap<QString, int> &runs;
+    const QString load;
 
     bool ran(const QString &scenario) const
     {
@@ -226,6 +237,7 @@ int runDriver(const QStringList &arguments)
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("QT_FONT_DPI"), QStringLiteral("72"));
 
+    const QString load = loadAverage();
     QMap<QString, Scenarios::Figures> medians;
     QMap<QString, int> runs;
     for (const Scenarios::Scenario &scenario : Scenarios::all()) {
@@ -249,6 +261,6 @@ int runDriver(const QStringList &arguments)
         }
         runs.insert(scenario.name, count);
     }
-    QTextStream(stdout) << Report(medians, runs).text();
+    QTextStream(stdout) << Report(medians, runs, load).text();
     return 0;
 }

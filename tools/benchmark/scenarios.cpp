@@ -25,150 +25,152 @@
 #include <functional>
 #include <memory>
 
-namespace Scenarios {
-
 namespace {
 
-    // Recalls and edits timed in one run; each is followed by its repaint, as a user's would be.
-    constexpr int repeatsPerRun = 40;
+using Scenarios::Context;
+using Scenarios::Figures;
+using Scenarios::median;
 
-    double milliseconds(qint64 nanoseconds)
-    {
-        return nanoseconds / 1e6;
+// Recalls and edits timed in one run; each is followed by its repaint, as a user's would be.
+constexpr int repeatsPerRun = 40;
+
+double milliseconds(qint64 nanoseconds)
+{
+    return nanoseconds / 1e6;
+}
+
+void require(bool condition, const char *what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "benchmark run failed: %s\n", what);
+        std::exit(EXIT_FAILURE);
     }
+}
 
-    void require(bool condition, const char *what)
-    {
-        if (!condition) {
-            std::fprintf(stderr, "benchmark run failed: %s\n", what);
-            std::exit(EXIT_FAILURE);
-        }
+Figures floorWindow(Context &context)
+{
+    QTabWidget window;
+    for (const char *title : {"Note Entry", "MIDI Parameters", "Setlist", "Settings"}) {
+        window.addTab(new QWidget, QString::fromLatin1(title));
     }
+    window.show();
+    require(context.application.waitForFrame(&window), "the bare window showed no frame");
+    return {{QStringLiteral("first frame"), milliseconds(context.sinceStart.nsecsElapsed())}};
+}
 
-    Figures floorWindow(Context &context)
-    {
-        QTabWidget window;
-        for (const char *title : {"Note Entry", "MIDI Parameters", "Setlist", "Settings"}) {
-            window.addTab(new QWidget, QString::fromLatin1(title));
-        }
-        window.show();
-        require(context.application.waitForFrame(&window), "the bare window showed no frame");
-        return {{QStringLiteral("first frame"), milliseconds(context.sinceStart.nsecsElapsed())}};
-    }
+// The editor as main() starts it, up to its first frame.
+std::unique_ptr<MainWindow> startEditor(Context &context, Figures &figures)
+{
+    auto window = std::make_unique<MainWindow>();
+    figures.insert(QStringLiteral("constructed"), milliseconds(context.sinceStart.nsecsElapsed()));
+    window->show();
+    require(context.application.waitForFrame(window.get()), "the editor showed no frame");
+    figures.insert(QStringLiteral("first frame"), milliseconds(context.sinceStart.nsecsElapsed()));
+    return window;
+}
 
-    // The editor as main() starts it, up to its first frame.
-    std::unique_ptr<MainWindow> startEditor(Context &context, Figures &figures)
-    {
-        auto window = std::make_unique<MainWindow>();
-        figures.insert(QStringLiteral("constructed"), milliseconds(context.sinceStart.nsecsElapsed()));
-        window->show();
-        require(context.application.waitForFrame(window.get()), "the editor showed no frame");
-        figures.insert(QStringLiteral("first frame"), milliseconds(context.sinceStart.nsecsElapsed()));
-        return window;
-    }
+Figures startUp(Context &context)
+{
+    Figures figures;
+    startEditor(context, figures);
+    return figures;
+}
 
-    Figures startUp(Context &context)
-    {
-        Figures figures;
-        startEditor(context, figures);
-        return figures;
-    }
-
-    // Times `step` (call to return, then with the repaint that follows) for repeatsPerRun steps.
-    Figures timeSteps(Context &context, MainWindow &window, const std::function<void(int)> &step)
-    {
-        QVector<double> calls;
-        QVector<double> withRepaint;
-        for (int repeat = 1; repeat <= repeatsPerRun; ++repeat) {
-            QElapsedTimer timer;
-            timer.start();
-            step(repeat);
-            calls.append(milliseconds(timer.nsecsElapsed()));
-            require(context.application.waitForFrame(&window), "a step showed no frame");
-            withRepaint.append(milliseconds(timer.nsecsElapsed()));
-        }
-        return {{QStringLiteral("call"), median(calls)},
-            {QStringLiteral("call max"), *std::max_element(calls.cbegin(), calls.cend())},
-            {QStringLiteral("with repaint"), median(withRepaint)}};
-    }
-
-    // Chooses presets all over the store in the preset menu, never the shown one twice.
-    Figures recall(Context &context)
-    {
-        Figures started;
-        const std::unique_ptr<MainWindow> window = startEditor(context, started);
-        auto *menu = window->findChild<QComboBox *>(QStringLiteral("presetmenu"));
-        require(menu && menu->count() == Staging::largeStoreSize, "the preset menu does not hold the store");
-        return timeSteps(context, *window, [&](int repeat) {
-            const int index = repeat * 397 % menu->count();
-            menu->setCurrentIndex(index);
-            require(window->presetInterface->currentPresetIndex == index, "the recall did not recall the preset");
-        });
-    }
-
-    // Changes key 1's first note on the Note Entry tab, back and forth, so every other edit makes
-    // the preset dirty and the next one clean again.
-    Figures edit(Context &context)
-    {
-        Figures started;
-        const std::unique_ptr<MainWindow> window = startEditor(context, started);
-        auto *note = window->keyTab->keyEdits[0]->findChild<QSpinBox *>(QStringLiteral("note1"));
-        require(note != nullptr, "key 1 has no first note field");
-        const int saved = note->value();
-        return timeSteps(context, *window, [&](int repeat) {
-            note->setValue(repeat % 2 ? saved + 1 : saved);
-            const QVariantMap preset
-                = window->presetInterface->getPresetMap(window->presetInterface->currentPresetIndex);
-            require(preset.value(QStringLiteral("key01_note1")).toInt() == note->value(), "the edit was not stored");
-        });
-    }
-
-    // The send button's flow with every slot filled. The setlist writes its file after each slot
-    // change; its last write before the first message ends the compaction.
-    Figures send(Context &context)
-    {
-        Figures started;
-        const std::unique_ptr<MainWindow> window = startEditor(context, started);
-        QElapsedTimer clock;
-        QVector<qint64> messagesSent;
-        qint64 lastSetlistWrite = 0;
-        QObject::connect(&window->imageFormatter.deviceManager, &DeviceManager::sigSysex,
-            [&] { messagesSent.append(clock.nsecsElapsed()); });
-        QObject::connect(window->setlistTab, &Setlist::signalSetlistDirty, [&] {
-            if (messagesSent.isEmpty()) {
-                lastSetlistWrite = clock.nsecsElapsed();
-            }
-        });
-        clock.start();
-        window->slotCleanUpSetlist();
-        const qint64 returned = clock.nsecsElapsed();
-        require(messagesSent.size() == 2, "the send did not make its two messages");
-        require(
-            !window->setlistTab->setlistMap.values().contains(QStringLiteral("[EMPTY]")), "the setlist lost a slot");
-        return {{QStringLiteral("compaction"), milliseconds(lastSetlistWrite)},
-            {QStringLiteral("settings image"), milliseconds(messagesSent.at(0) - lastSetlistWrite)},
-            {QStringLiteral("preset image"), milliseconds(messagesSent.at(1) - messagesSent.at(0))},
-            {QStringLiteral("wait"), milliseconds(returned - messagesSent.at(1))}};
-    }
-
-    // "Import All Presets from V1.0" from the File menu, into an empty store.
-    Figures import(Context &context)
-    {
-        Figures started;
-        const std::unique_ptr<MainWindow> window = startEditor(context, started);
-        ScriptedFileChooser::installOn(*window->importExportHandler, {context.collectionPath});
-        auto *command = window->findChild<QAction *>(QStringLiteral("importOldPresets"));
-        require(command != nullptr, "the File menu has no version 1.0 import");
+// Times `step` (call to return, then with the repaint that follows) for repeatsPerRun steps.
+Figures timeSteps(Context &context, MainWindow &window, const std::function<void(int)> &step)
+{
+    QVector<double> calls;
+    QVector<double> withRepaint;
+    for (int repeat = 1; repeat <= repeatsPerRun; ++repeat) {
         QElapsedTimer timer;
         timer.start();
-        command->trigger();
-        const double took = milliseconds(timer.nsecsElapsed());
-        require(window->presetInterface->slotGetNumPresetsInJson() == Staging::largeStoreSize,
-            "the import did not add every preset");
-        return {{QStringLiteral("import"), took}};
+        step(repeat);
+        calls.append(milliseconds(timer.nsecsElapsed()));
+        require(context.application.waitForFrame(&window), "a step showed no frame");
+        withRepaint.append(milliseconds(timer.nsecsElapsed()));
     }
+    return {{QStringLiteral("call"), median(calls)},
+        {QStringLiteral("call max"), *std::max_element(calls.cbegin(), calls.cend())},
+        {QStringLiteral("with repaint"), median(withRepaint)}};
+}
+
+// Chooses presets all over the store in the preset menu, never the shown one twice.
+Figures recall(Context &context)
+{
+    Figures started;
+    const std::unique_ptr<MainWindow> window = startEditor(context, started);
+    auto *menu = window->findChild<QComboBox *>(QStringLiteral("presetmenu"));
+    require(menu && menu->count() == Staging::largeStoreSize, "the preset menu does not hold the store");
+    return timeSteps(context, *window, [&](int repeat) {
+        const int index = repeat * 397 % menu->count();
+        menu->setCurrentIndex(index);
+        require(window->presetInterface->currentPresetIndex == index, "the recall did not recall the preset");
+    });
+}
+
+// Changes key 1's first note on the Note Entry tab, back and forth, so every other edit makes
+// the preset dirty and the next one clean again.
+Figures edit(Context &context)
+{
+    Figures started;
+    const std::unique_ptr<MainWindow> window = startEditor(context, started);
+    auto *note = window->keyTab->keyEdits[0]->findChild<QSpinBox *>(QStringLiteral("note1"));
+    require(note != nullptr, "key 1 has no first note field");
+    const int saved = note->value();
+    return timeSteps(context, *window, [&](int repeat) {
+        note->setValue(repeat % 2 ? saved + 1 : saved);
+        const QVariantMap preset = window->presetInterface->getPresetMap(window->presetInterface->currentPresetIndex);
+        require(preset.value(QStringLiteral("key01_note1")).toInt() == note->value(), "the edit was not stored");
+    });
+}
+
+// The send button's flow with every slot filled. The setlist writes its file after each slot
+// change; its last write before the first message ends the compaction.
+Figures send(Context &context)
+{
+    Figures started;
+    const std::unique_ptr<MainWindow> window = startEditor(context, started);
+    QElapsedTimer clock;
+    QVector<qint64> messagesSent;
+    qint64 lastSetlistWrite = 0;
+    QObject::connect(&window->imageFormatter.deviceManager, &DeviceManager::sigSysex,
+        [&] { messagesSent.append(clock.nsecsElapsed()); });
+    QObject::connect(window->setlistTab, &Setlist::signalSetlistDirty, [&] {
+        if (messagesSent.isEmpty()) {
+            lastSetlistWrite = clock.nsecsElapsed();
+        }
+    });
+    clock.start();
+    window->slotCleanUpSetlist();
+    const qint64 returned = clock.nsecsElapsed();
+    require(messagesSent.size() == 2, "the send did not make its two messages");
+    require(!window->setlistTab->setlistMap.values().contains(QStringLiteral("[EMPTY]")), "the setlist lost a slot");
+    return {{QStringLiteral("compaction"), milliseconds(lastSetlistWrite)},
+        {QStringLiteral("settings image"), milliseconds(messagesSent.at(0) - lastSetlistWrite)},
+        {QStringLiteral("preset image"), milliseconds(messagesSent.at(1) - messagesSent.at(0))},
+        {QStringLiteral("wait"), milliseconds(returned - messagesSent.at(1))}};
+}
+
+// "Import All Presets from V1.0" from the File menu, into an empty store.
+Figures import(Context &context)
+{
+    Figures started;
+    const std::unique_ptr<MainWindow> window = startEditor(context, started);
+    ScriptedFileChooser::installOn(*window->importExportHandler, {context.collectionPath});
+    auto *command = window->findChild<QAction *>(QStringLiteral("importOldPresets"));
+    require(command != nullptr, "the File menu has no version 1.0 import");
+    QElapsedTimer timer;
+    timer.start();
+    command->trigger();
+    const double took = milliseconds(timer.nsecsElapsed());
+    require(window->presetInterface->slotGetNumPresetsInJson() == Staging::largeStoreSize,
+        "the import did not add every preset");
+    return {{QStringLiteral("import"), took}};
+}
 
 } // namespace
+
+namespace Scenarios {
 
 const QList<Scenario> &all()
 {
