@@ -2,12 +2,6 @@
 // named and saved, and leaves the store file equal to the saved store.
 #include "importfuzzing.h"
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    ImportFuzzing::initialize(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     using namespace ImportFuzzing;

@@ -47,7 +47,8 @@ inline void check(bool holds)
     }
 }
 
-struct Rig {
+struct Rig
+{
     QString folder;
     QString inputPath;
     std::unique_ptr<PresetInterface> store;
@@ -60,7 +61,7 @@ inline Rig &rig()
     return instance;
 }
 
-// Called from LLVMFuzzerInitialize: the application, without a display and without log output.
+// The application, without a display and without log output.
 inline void initialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -119,5 +120,12 @@ inline void checkStore(int firstNew)
 }
 
 } // namespace ImportFuzzing
+
+// Each target is one translation unit that includes this header once.
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    ImportFuzzing::initialize(argc, argv);
+    return 0;
+}
 
 #endif // IMPORTFUZZING_H

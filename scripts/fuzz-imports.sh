@@ -4,6 +4,7 @@
 # and runs each for a bounded time (seconds, default 60).
 # Seeds: fuzz/corpus/<target>/ (small, in the repository); new inputs go to a scratch corpus
 # under build-fuzz/. A finding stops the script with a non-zero status.
+# Needs clang with its runtime libraries (Debian: clang, libclang-rt-dev) and pkg-config.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"

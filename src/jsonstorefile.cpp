@@ -30,8 +30,7 @@ bool keepUnreadableCopy(const QString &path, const QByteArray &content)
     }
     copy.close();
     copy.remove();
-    qDebug() << "Unreadable JSON file" << path << "could not be kept as" << copyPath
-             << "and will not be written over";
+    qDebug() << "Unreadable JSON file" << path << "could not be kept as" << copyPath << "and will not be written over";
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include "mainwindow.h"
 #include "presetinterface.h"
 #include "presetstorekit.h"
+#include "setlist.h"
 #include "testbundle.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QSlider>
+#include <QToolButton>
 #include <QtTest>
 
 #include <optional>
@@ -48,7 +50,7 @@ QByteArray json(const QVariant &value)
 QVariantMap healthyStore()
 {
     return {{QStringLiteral("Preset_000"), EditorUnderTest::preset(leadName, 60)},
-            {QStringLiteral("Preset_001"), EditorUnderTest::preset(bassName, 36)}};
+        {QStringLiteral("Preset_001"), EditorUnderTest::preset(bassName, 36)}};
 }
 
 QVariantMap healthySetlist()
@@ -63,8 +65,8 @@ QVariantMap healthySetlist()
 QVariantMap healthySettings()
 {
     return {{QStringLiteral("Global"),
-             QVariantMap{{QStringLiteral("globalSensitivity"), 2}, {QStringLiteral("selectSensitivity"), 1},
-                         {QStringLiteral("midiVolume"), 0}, {QStringLiteral("velocityOverride"), 0}}}};
+        QVariantMap {{QStringLiteral("globalSensitivity"), 2}, {QStringLiteral("selectSensitivity"), 1},
+            {QStringLiteral("midiVolume"), 0}, {QStringLiteral("velocityOverride"), 0}}}};
 }
 
 QByteArray healthy(const QString &file)
@@ -106,20 +108,20 @@ QByteArray latin1Named(const QString &file)
 QByteArray wrongTypes(const QString &file)
 {
     if (file == storeFile) {
-        QVariantMap odd{{"preset_name", 7},          {"key01_note1", "sixty"},    {"voice_a_channel", QVariantList{1}},
-                        {"modline1_gain", QVariantMap{{"x", 1}}}, {"settings_note_mode", QVariant::fromValue(nullptr)},
-                        {"preset_displayname_1", true}, {"modline3_destination", 5}};
-        return json(QVariantMap{{"Preset_000", leadName}, {"Preset_001", QVariantList{1, 2}}, {"Preset_002", odd}});
+        QVariantMap odd {{"preset_name", 7}, {"key01_note1", "sixty"}, {"voice_a_channel", QVariantList {1}},
+            {"modline1_gain", QVariantMap {{"x", 1}}}, {"settings_note_mode", QVariant::fromValue(nullptr)},
+            {"preset_displayname_1", true}, {"modline3_destination", 5}};
+        return json(QVariantMap {{"Preset_000", leadName}, {"Preset_001", QVariantList {1, 2}}, {"Preset_002", odd}});
     }
     if (file == settingsFile) {
-        return json(QVariantMap{{"Global",
-                                 QVariantMap{{"globalSensitivity", "high"}, {"midiVolume", "yes"},
-                                             {"selectSensitivity", QVariant::fromValue(nullptr)},
-                                             {"velocityOverride", QVariantList{1}}}},
-                                {"Other", QVariantList{1, 2}}});
+        return json(QVariantMap {
+            {"Global",
+                QVariantMap {{"globalSensitivity", "high"}, {"midiVolume", "yes"},
+                    {"selectSensitivity", QVariant::fromValue(nullptr)}, {"velocityOverride", QVariantList {1}}}},
+            {"Other", QVariantList {1, 2}}});
     }
-    return json(QVariantMap{{"0", 5}, {"1", QVariantMap{{"a", 1}}}, {"2", QVariant::fromValue(nullptr)},
-                            {"3", QVariantList{leadName}}, {"4", true}});
+    return json(QVariantMap {{"0", 5}, {"1", QVariantMap {{"a", 1}}}, {"2", QVariant::fromValue(nullptr)},
+        {"3", QVariantList {leadName}}, {"4", true}});
 }
 
 QByteArray hugeValues(const QString &file)
@@ -132,11 +134,12 @@ QByteArray hugeValues(const QString &file)
         huge.insert("voice_a_bend_range", 1e19);
         huge.insert("modline1_gain", -1e300);
         huge.insert("modline1_max", 4294967296.0);
-        return json(QVariantMap{{"Preset_000", huge}, {"Preset_001", healthyStore().value("Preset_001")}});
+        return json(QVariantMap {{"Preset_000", huge}, {"Preset_001", healthyStore().value("Preset_001")}});
     }
     if (file == settingsFile) {
-        return json(QVariantMap{{"Global", QVariantMap{{"globalSensitivity", 1e308}, {"selectSensitivity", -1e308},
-                                                      {"midiVolume", 1e19}, {"velocityOverride", -1e19}}}});
+        return json(QVariantMap {{"Global",
+            QVariantMap {{"globalSensitivity", 1e308}, {"selectSensitivity", -1e308}, {"midiVolume", 1e19},
+                {"velocityOverride", -1e19}}}});
     }
     QVariantMap setlist = healthySetlist();
     setlist.insert("0", QString(1 << 20, QLatin1Char('S')));
@@ -284,20 +287,19 @@ private Q_SLOTS:
             };
             *row("empty") << file << QByteArray() << Condition::AsWritten << (store ? 0 : 2) << false << false
                           << QString();
-            *row("truncated") << file << good.left(good.size() / 2) << Condition::AsWritten << (store ? 0 : 2)
-                              << true << false << unreadable;
+            *row("truncated") << file << good.left(good.size() / 2) << Condition::AsWritten << (store ? 0 : 2) << true
+                              << false << unreadable;
             *row("not JSON") << file << QByteArray("presets: Lead, Bass\n\x01\x02\xff") << Condition::AsWritten
                              << (store ? 0 : 2) << true << false << unreadable;
             *row("top level not an object") << file << QByteArray("[1, 2, 3]\n") << Condition::AsWritten
                                             << (store ? 0 : 2) << true << false << unreadable;
-            *row("not UTF-8") << file << latin1Named(file) << Condition::AsWritten << (store ? 0 : 2) << true
-                              << false << unreadable;
+            *row("not UTF-8") << file << latin1Named(file) << Condition::AsWritten << (store ? 0 : 2) << true << false
+                              << unreadable;
             *row("UTF-8 with a byte order mark") << file << QByteArray("\xEF\xBB\xBF") + good << Condition::AsWritten
                                                  << 2 << false << false << QString();
-            *row("wrong types") << file << wrongTypes(file) << Condition::AsWritten << (store ? 3 : 2) << false
-                                << false << QString();
-            *row("huge values") << file << hugeValues(file) << Condition::AsWritten << 2 << false << false
+            *row("wrong types") << file << wrongTypes(file) << Condition::AsWritten << (store ? 3 : 2) << false << false
                                 << QString();
+            *row("huge values") << file << hugeValues(file) << Condition::AsWritten << 2 << false << false << QString();
             *row("10 MB") << file << tenMegabytes(file) << Condition::AsWritten << 2 << false << false << QString();
             *row("read-only file") << file << good << Condition::ReadOnlyFile << (store ? 0 : 2) << false << true
                                    << readWarning(file);
@@ -372,7 +374,7 @@ private Q_SLOTS:
             for (const QString &copy : copies) {
                 kept.removeOne(copy);
             }
-            QCOMPARE(kept, (QStringList{storeFile, setlistFile, settingsFile}));
+            QCOMPARE(kept, (QStringList {storeFile, setlistFile, settingsFile}));
         }
 
         // The next start reads what the first one left.
@@ -382,6 +384,41 @@ private Q_SLOTS:
             && !(file == storeFile && (leftAlone || condition == Condition::FolderInItsPlace));
         QCOMPARE(shownPresets(editor), storeWritten ? presetsShown + 1 : presetsShown);
         editor.quit();
+    }
+
+    // Odd values that a readable file holds reach the device as whole records.
+    void damagedPresetsAreSentWhole_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");
+        for (const QString &file : {storeFile, settingsFile}) {
+            QTest::newRow(qPrintable(file + ": wrong types")) << file << wrongTypes(file);
+            QTest::newRow(qPrintable(file + ": huge values")) << file << hugeValues(file);
+        }
+    }
+
+    void damagedPresetsAreSentWhole()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        prepareFolder(file, content, Condition::AsWritten);
+        EditorUnderTest editor;
+        editor.device->plugIn();
+        editor.start();
+        QVERIFY(editor.waitUntilConnected());
+        editor.menuAction(QStringLiteral("Auto Populate Setlist"))->trigger();
+        // A preset without a name cannot be named in the setlist, so it is not sent.
+        int named = 0;
+        for (const QVariant &entry : qAsConst(editor.window->setlistTab->setlistMap)) {
+            named += !entry.toString().isEmpty() && entry.toString() != QLatin1String("[EMPTY]");
+        }
+        QVERIFY(named > 0);
+
+        editor.find<QToolButton>(QStringLiteral("update"))->click();
+
+        QCOMPARE(editor.device->rejected, QStringList());
+        QCOMPARE(editor.device->presetRecords.size(), named);
+        QCOMPARE(editor.device->settingsImage.size(), 15);
     }
 };
 

@@ -56,33 +56,15 @@ private:
     std::unique_ptr<EditorUnderTest> editor;
     MainWindow *window = nullptr;
 
-    template<typename T>
-    T *find(const char *name)
-    {
-        return editor->find<T>(QLatin1String(name));
-    }
-
-    QPushButton *button(QWidget *panel, const char *name)
-    {
-        return panel->findChild<QPushButton *>(QLatin1String(name));
-    }
-
     void startConnected()
     {
-        editor->device->plugIn();
-        window = editor->start();
-        QVERIFY(editor->waitUntilConnected());
+        window = editor->startConnected();
+        QVERIFY(window);
     }
 
     QByteArray expectedRecords()
     {
         return EditorUnderTest::recordsOf({window->presetInterface->jsonMasterMap.value("Preset_000").toMap()});
-    }
-
-    void useShippedFirmwareFile()
-    {
-        QVERIFY(QFile::copy(QDir::cleanPath(VANTELO_TEST_FIXTURES "/../../resources/vantelo.syx"),
-                            TestBundle::resourcesPath() + "vantelo.syx"));
     }
 
 private Q_SLOTS:
@@ -116,22 +98,22 @@ private Q_SLOTS:
         QMetaObject::Connection vanish
             = connect(editor->midi.get(), &VirtualMidiSystem::messageSent, this, [this] { editor->device->unplug(); });
 
-        find<QToolButton>("update")->click();
+        editor->find<QToolButton>("update")->click();
         disconnect(vanish);
 
         QVERIFY(!window->isSending);
         QVERIFY(!editor->device->settingsImage.isEmpty());
         QVERIFY(editor->device->presetRecords.isEmpty());
-        QCOMPARE(find<QLabel>("connected")->text(), QString("IS NOT CONNECTED"));
-        QVERIFY(!find<QToolButton>("update")->isEnabled());
+        QCOMPARE(editor->find<QLabel>("connected")->text(), QString("IS NOT CONNECTED"));
+        QVERIFY(!editor->find<QToolButton>("update")->isEnabled());
         QCOMPARE(window->tabArea->tabText(2), QString("*Setlist"));
 
         editor->device->plugIn();
         QVERIFY(editor->waitUntilConnected());
-        find<QToolButton>("update")->click();
+        editor->find<QToolButton>("update")->click();
         QCOMPARE(editor->device->presetRecords.join(),
-                 EditorUnderTest::recordsOf({window->presetInterface->jsonMasterMap.value("Preset_000").toMap(),
-                                             window->presetInterface->jsonMasterMap.value("Preset_001").toMap()}));
+            EditorUnderTest::recordsOf({window->presetInterface->jsonMasterMap.value("Preset_000").toMap(),
+                window->presetInterface->jsonMasterMap.value("Preset_001").toMap()}));
         QCOMPARE(window->tabArea->tabText(2), QString("Setlist"));
     }
 
@@ -139,10 +121,10 @@ private Q_SLOTS:
     {
         startConnected();
         QTimer::singleShot(1000, editor->device.get(), &SimulatedVantelo::unplug);
-        find<QToolButton>("update")->click();
+        editor->find<QToolButton>("update")->click();
         QVERIFY(!window->isSending);
         QCOMPARE(editor->device->presetRecords.join(), expectedRecords());
-        QCOMPARE(find<QLabel>("connected")->text(), QString("IS NOT CONNECTED"));
+        QCOMPARE(editor->find<QLabel>("connected")->text(), QString("IS NOT CONNECTED"));
         QVERIFY(!window->firmwareAction->isEnabled());
     }
 
@@ -150,15 +132,15 @@ private Q_SLOTS:
     // it is asked again and the update can be made.
     void deviceVanishesBeforeTheFirmwareIsSent()
     {
-        useShippedFirmwareFile();
+        EditorUnderTest::stageFirmwareFile();
         editor->device->firmware = VanteloFirmware::earlier().last();
         startConnected();
         QTRY_VERIFY(window->fwoodDialog->isVisible());
         QSignalSpy updateStarted(window->sysexManager, &SysexManager::signalFwUpdateStarted);
 
-        button(window->fwoodDialog, "update")->click();
+        EditorUnderTest::button(window->fwoodDialog, "update")->click();
         editor->device->unplug();
-        QTRY_COMPARE(find<QLabel>("connected")->text(), QString("IS NOT CONNECTED"));
+        QTRY_COMPARE(editor->find<QLabel>("connected")->text(), QString("IS NOT CONNECTED"));
         QVERIFY(updateStarted.wait(3000));
         QCOMPARE(editor->device->firmwareLoads, 0);
         QVERIFY(!window->sysexManager->fwUpdated);
@@ -168,10 +150,11 @@ private Q_SLOTS:
         QVERIFY(editor->waitUntilConnected());
         QTRY_VERIFY(editor->device->queriesReceived > queries);
         QTRY_VERIFY(window->fwoodDialog->isVisible());
-        QCOMPARE(window->fwoodDialog->findChild<QLabel *>("oodLabel")->text(), QString("Your firmware is out of date."));
+        QCOMPARE(
+            window->fwoodDialog->findChild<QLabel *>("oodLabel")->text(), QString("Your firmware is out of date."));
 
         QSignalSpy cameBack(editor->device.get(), &SimulatedVantelo::cameBack);
-        button(window->fwoodDialog, "update")->click();
+        EditorUnderTest::button(window->fwoodDialog, "update")->click();
         QVERIFY(cameBack.wait(5000));
         QTRY_VERIFY_WITH_TIMEOUT(window->fwUpdateCompleteDialog->isVisible(), 5000);
         QVERIFY(!window->fwProgressDialog->isVisible());
@@ -181,22 +164,22 @@ private Q_SLOTS:
     // shown out of date again, and the user can leave the update.
     void deviceComesBackWithItsOldFirmware()
     {
-        useShippedFirmwareFile();
+        EditorUnderTest::stageFirmwareFile();
         editor->device->firmware = VanteloFirmware::earlier().last();
         editor->device->firmwareAfterUpdate = editor->device->firmware;
         startConnected();
         QTRY_VERIFY(window->fwoodDialog->isVisible());
         QSignalSpy cameBack(editor->device.get(), &SimulatedVantelo::cameBack);
-        button(window->fwoodDialog, "update")->click();
+        EditorUnderTest::button(window->fwoodDialog, "update")->click();
         QVERIFY(cameBack.wait(5000));
 
         QTRY_VERIFY_WITH_TIMEOUT(window->fwoodDialog->isVisible(), 5000);
         QVERIFY(!window->fwUpdateCompleteDialog->isVisible());
-        button(window->fwoodDialog, "cancel")->click();
+        EditorUnderTest::button(window->fwoodDialog, "cancel")->click();
         QVERIFY(!window->fwoodDialog->isVisible());
         QVERIFY(!window->fwProgressDialog->isVisible());
         QVERIFY(!window->overlay->isVisible());
-        find<QToolButton>("update")->click();
+        editor->find<QToolButton>("update")->click();
         QCOMPARE(editor->device->presetRecords.join(), expectedRecords());
     }
 
@@ -213,10 +196,10 @@ private Q_SLOTS:
         QTest::newRow("garbage") << device << garbageSysex(120) << "Unknown" << true;
         QTest::newRow("not SysEx") << device << QByteArray::fromHex("903c7f") << QString() << false;
         QTest::newRow("empty SysEx") << device << QByteArray::fromHex("f0f7") << "Unknown" << false;
-        QTest::newRow("cut before the version") << device << current.left(61) + QByteArray(1, '\xF7') << "Unknown"
-                                                << false;
-        QTest::newRow("cut inside the version") << device << current.left(73) + QByteArray(1, '\xF7') << "Unknown"
-                                                << true;
+        QTest::newRow("cut before the version")
+            << device << current.left(61) + QByteArray(1, '\xF7') << "Unknown" << false;
+        QTest::newRow("cut inside the version")
+            << device << current.left(73) + QByteArray(1, '\xF7') << "Unknown" << true;
         QTest::newRow("oversized garbage") << device << garbageSysex(200000) << "Unknown" << true;
         QTest::newRow("oversized after a good start")
             << device << current.left(current.size() - 1) + garbageSysex(100000).mid(1) << "28" << false;

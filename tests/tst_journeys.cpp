@@ -39,8 +39,8 @@
 namespace {
 
 const QString emptySlot = QStringLiteral("[EMPTY]");
-const QStringList shippedPresets{QStringLiteral("Middle C Octave"), QStringLiteral("Bass Pedals"),
-                                 QStringLiteral("Major Chords")};
+const QStringList shippedPresets {
+    QStringLiteral("Middle C Octave"), QStringLiteral("Bass Pedals"), QStringLiteral("Major Chords")};
 const QString v1Collection = QStringLiteral(VANTELO_TEST_FIXTURES "/v1_collection.json");
 
 QVariantMap readJson(const QString &path)
@@ -67,26 +67,10 @@ private:
     std::unique_ptr<EditorUnderTest> editor;
     MainWindow *window = nullptr;
 
-    template<typename T>
-    T *find(const char *name)
-    {
-        return editor->find<T>(QLatin1String(name));
-    }
-
-    static QPushButton *button(QWidget *panel, const char *name)
-    {
-        auto *found = panel->findChild<QPushButton *>(QLatin1String(name));
-        if (!found) {
-            qFatal("no button %s", name);
-        }
-        return found;
-    }
-
     void startConnected()
     {
-        editor->device->plugIn();
-        window = editor->start();
-        QVERIFY(editor->waitUntilConnected());
+        window = editor->startConnected();
+        QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowActive(window));
     }
 
@@ -112,14 +96,12 @@ private:
         return window->setlistTab->findChild<QComboBox *>(QStringLiteral("setlistmenu%1").arg(slot));
     }
 
-    template<typename T>
-    T *keyField(int key, const char *field)
+    template <typename T> T *keyField(int key, const char *field)
     {
         return window->keyTab->keyEdits[key - 1]->findChild<T *>(QLatin1String(field));
     }
 
-    template<typename T>
-    T *modlineField(int row, const char *field)
+    template <typename T> T *modlineField(int row, const char *field)
     {
         return window->midiTab->modlineRows[row - 1]->findChild<T *>(QLatin1String(field));
     }
@@ -158,23 +140,23 @@ private:
 
     void saveAs(const QString &name)
     {
-        find<QToolButton>("saveas")->click();
+        editor->find<QToolButton>("saveas")->click();
         QVERIFY(window->saveAsDialog->isVisible());
         QTest::keyClicks(window->saveAsDialog->findChild<QLineEdit *>(QStringLiteral("name")), name);
-        button(window->saveAsDialog, "save")->click();
+        EditorUnderTest::button(window->saveAsDialog, "save")->click();
         QVERIFY(!window->saveAsDialog->isVisible());
         QVERIFY(!window->overlay->isVisible());
     }
 
     void selectPreset(const QString &name)
     {
-        choose(find<QComboBox>("presetmenu"), name);
-        QCOMPARE(window->presetInterface->currentPresetIndex, find<QComboBox>("presetmenu")->currentIndex());
+        choose(editor->find<QComboBox>("presetmenu"), name);
+        QCOMPARE(window->presetInterface->currentPresetIndex, editor->find<QComboBox>("presetmenu")->currentIndex());
     }
 
     void send()
     {
-        auto *sendButton = find<QToolButton>("update");
+        auto *sendButton = editor->find<QToolButton>("update");
         QVERIFY(sendButton->isEnabled());
         sendButton->click();
         QVERIFY(!window->isSending);
@@ -226,19 +208,19 @@ private Q_SLOTS:
 
         window = editor->start();
 
-        QCOMPARE(menuTexts(find<QComboBox>("presetmenu")), shippedPresets);
-        QCOMPARE(find<QComboBox>("presetmenu")->currentIndex(), 0);
+        QCOMPARE(menuTexts(editor->find<QComboBox>("presetmenu")), shippedPresets);
+        QCOMPARE(editor->find<QComboBox>("presetmenu")->currentIndex(), 0);
         QCOMPARE(TestBundle::readFile(TestBundle::presetsPath("setlist.json")), QByteArray());
         for (int slot = 0; slot < 64; ++slot) {
             QCOMPARE(slotMenu(slot)->currentIndex(), -1);
             QCOMPARE(slotMenu(slot)->count(), 1 + shippedPresets.size());
         }
-        QCOMPARE(find<QSlider>("globalSensitivity")->value(), 100);
-        QCOMPARE(find<QSlider>("selectSensitivity")->value(), 100);
-        QVERIFY(!find<QCheckBox>("midiVolume")->isChecked());
-        QVERIFY(!find<QCheckBox>("velocityOverride")->isChecked());
-        QVERIFY(find<QToolButton>("save")->styleSheet().isEmpty());
-        QCOMPARE(find<QLabel>("connected")->text(), QString("IS NOT CONNECTED"));
+        QCOMPARE(editor->find<QSlider>("globalSensitivity")->value(), 100);
+        QCOMPARE(editor->find<QSlider>("selectSensitivity")->value(), 100);
+        QVERIFY(!editor->find<QCheckBox>("midiVolume")->isChecked());
+        QVERIFY(!editor->find<QCheckBox>("velocityOverride")->isChecked());
+        QVERIFY(editor->find<QToolButton>("save")->styleSheet().isEmpty());
+        QCOMPARE(editor->find<QLabel>("connected")->text(), QString("IS NOT CONNECTED"));
 
         editor->quit();
         QCOMPARE(TestBundle::readFile(TestBundle::presetsPath("Vantelo.json")), shippedStore);
@@ -251,15 +233,15 @@ private Q_SLOTS:
 
         window = editor->start();
 
-        QCOMPARE(find<QComboBox>("presetmenu")->count(), 0);
+        QCOMPARE(editor->find<QComboBox>("presetmenu")->count(), 0);
         QCOMPARE(TestBundle::readFile(TestBundle::presetsPath("Vantelo.json")), QByteArray());
         QCOMPARE(TestBundle::readFile(TestBundle::presetsPath("setlist.json")), QByteArray());
         for (int slot = 0; slot < 64; ++slot) {
             QCOMPARE(slotMenu(slot)->currentIndex(), -1);
         }
-        QCOMPARE(find<QSlider>("globalSensitivity")->value(), 100);
+        QCOMPARE(editor->find<QSlider>("globalSensitivity")->value(), 100);
         // Nothing to edit: the commands that need a preset do nothing.
-        find<QToolButton>("save")->click();
+        editor->find<QToolButton>("save")->click();
         editor->menuAction("Copy Preset")->trigger();
         QVERIFY(!window->pasteAction->isEnabled());
         QCOMPARE(TestBundle::readFile(TestBundle::presetsPath("Vantelo.json")), QByteArray());
@@ -273,29 +255,29 @@ private Q_SLOTS:
         LogCapture log;
 
         window = editor->start();
-        for (const char *warning : {"WARNING: Vantelo Editor JSON Not Found", "WARNING: Settings JSON not found",
-                                    "Setlist Not Found"}) {
+        for (const char *warning :
+            {"WARNING: Vantelo Editor JSON Not Found", "WARNING: Settings JSON not found", "Setlist Not Found"}) {
             QVERIFY2(log.messages.contains(warning), warning);
         }
-        QCOMPARE(find<QComboBox>("presetmenu")->count(), 0);
+        QCOMPARE(editor->find<QComboBox>("presetmenu")->count(), 0);
 
         // Every command that writes a file says that it could not, and the editor goes on.
         editor->answerFileDialogs({presetFile});
         editor->menuAction("Import Preset")->trigger();
-        QCOMPARE(menuTexts(find<QComboBox>("presetmenu")), QStringList{"Solo"});
+        QCOMPARE(menuTexts(editor->find<QComboBox>("presetmenu")), QStringList {"Solo"});
         QVERIFY(log.messages.contains("Vantelo Editor JSON Not Found"));
         editor->menuAction("Auto Populate Setlist")->trigger();
         QCOMPARE(slotMenu(0)->currentText(), QString("Solo"));
         QVERIFY(log.messages.contains("Setlist not found on write"));
         editor->menuAction("Clear Preset")->trigger();
         QVERIFY(log.messages.contains("Blank JSON not found"));
-        find<QCheckBox>("midiVolume")->click();
+        editor->find<QCheckBox>("midiVolume")->click();
         editor->quit();
         QVERIFY(log.messages.contains("Settings not found on write"));
 
         QVERIFY(!QFileInfo::exists(TestBundle::presetsPath(QString())));
         QCOMPARE(QDir(TestBundle::resourcesPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-                 QStringList{"Solo.vantelopreset"});
+            QStringList {"Solo.vantelopreset"});
     }
 
     // From the shipped store to the device: a preset made by save as and edited on both preset
@@ -307,26 +289,26 @@ private Q_SLOTS:
 
         selectPreset("Major Chords");
         saveAs("Stage Chords");
-        QCOMPARE(find<QComboBox>("presetmenu")->currentText(), QString("Stage Chords"));
+        QCOMPARE(editor->find<QComboBox>("presetmenu")->currentText(), QString("Stage Chords"));
 
         type(keyField<QSpinBox>(1, "note2"), "64");
         type(keyField<QSpinBox>(5, "note3"), "79");
-        choose(find<QComboBox>("preset_displayname_1"), "S");
+        choose(editor->find<QComboBox>("preset_displayname_1"), "S");
         window->tabArea->setCurrentIndex(1);
-        type(find<QSpinBox>("voice_a_channel"), "3");
+        type(editor->find<QSpinBox>("voice_a_channel"), "3");
         while (!window->midiTab->modlineRows[2]->isVisible()) {
-            find<QToolButton>("addmodline")->click();
+            editor->find<QToolButton>("addmodline")->click();
         }
         choose(modlineField<QComboBox>(3, "destination"), "CC");
         choose(modlineField<QComboBox>(3, "source_a"), "Pressure");
         type(modlineField<QSpinBox>(3, "cc_number"), "11");
-        QVERIFY(find<QToolButton>("save")->styleSheet().contains("background:red"));
-        find<QToolButton>("save")->click();
-        QVERIFY(find<QToolButton>("save")->styleSheet().isEmpty());
+        QVERIFY(editor->find<QToolButton>("save")->styleSheet().contains("background:red"));
+        editor->find<QToolButton>("save")->click();
+        QVERIFY(editor->find<QToolButton>("save")->styleSheet().isEmpty());
 
         window->tabArea->setCurrentIndex(3);
-        find<QSlider>("globalSensitivity")->setValue(150);
-        find<QCheckBox>("velocityOverride")->click();
+        editor->find<QSlider>("globalSensitivity")->setValue(150);
+        editor->find<QCheckBox>("velocityOverride")->click();
 
         window->tabArea->setCurrentIndex(2);
         choose(slotMenu(0), "Stage Chords");
@@ -334,7 +316,7 @@ private Q_SLOTS:
         choose(slotMenu(5), "Middle C Octave");
         send();
 
-        const QStringList sent{"Stage Chords", "Bass Pedals", "Middle C Octave"};
+        const QStringList sent {"Stage Chords", "Bass Pedals", "Middle C Octave"};
         QCOMPARE(setlistFileSlots(), filled(sent));
         const QVariantMap settings = window->globalPresetInterface->globalSettings();
         QCOMPARE(settings.value("globalSensitivity").toDouble(), 1.5);
@@ -357,10 +339,10 @@ private Q_SLOTS:
         // The next start finds everything as it was sent.
         editor->quit();
         window = editor->start();
-        QCOMPARE(menuTexts(find<QComboBox>("presetmenu")), shippedPresets + QStringList{"Stage Chords"});
+        QCOMPARE(menuTexts(editor->find<QComboBox>("presetmenu")), shippedPresets + QStringList {"Stage Chords"});
         QCOMPARE(slotMenu(1)->currentText(), QString("Bass Pedals"));
-        QCOMPARE(find<QSlider>("globalSensitivity")->value(), 150);
-        QVERIFY(find<QCheckBox>("velocityOverride")->isChecked());
+        QCOMPARE(editor->find<QSlider>("globalSensitivity")->value(), 150);
+        QVERIFY(editor->find<QCheckBox>("velocityOverride")->isChecked());
     }
 
     // A version 1.0 collection, single preset files out and back in, the clipboard, deleting a
@@ -377,17 +359,17 @@ private Q_SLOTS:
         QVERIFY(!progress.isEmpty());
         QVERIFY(!window->importOldFoundDialog->isVisible());
         QVERIFY(!window->overlay->isVisible());
-        const QStringList imported{"Lead", "Pad", "Solo"};
+        const QStringList imported {"Lead", "Pad", "Solo"};
         for (const QString &name : imported) {
-            QVERIFY2(menuTexts(find<QComboBox>("presetmenu")).contains(name), qPrintable(name));
+            QVERIFY2(menuTexts(editor->find<QComboBox>("presetmenu")).contains(name), qPrintable(name));
         }
 
         selectPreset("Lead");
         const QString exported = exports.filePath("Lead Live.vantelopreset");
-        files->answers = QStringList{exported, exported};
+        files->answers = QStringList {exported, exported};
         editor->menuAction("Export Preset")->trigger();
         editor->menuAction("Import Preset")->trigger();
-        QCOMPARE(find<QComboBox>("presetmenu")->currentText(), QString("Lead Live"));
+        QCOMPARE(editor->find<QComboBox>("presetmenu")->currentText(), QString("Lead Live"));
         // The file holds Lead as shown, with the corrections its recall made to the version 1.0 preset.
         QVariantMap leadLive = savedPreset("Lead Live");
         leadLive.insert("preset_name", "Lead");
@@ -396,15 +378,17 @@ private Q_SLOTS:
         selectPreset("Pad");
         editor->menuAction("Copy Preset")->trigger();
         editor->menuAction("Paste Preset to New")->trigger();
-        QCOMPARE(find<QComboBox>("presetmenu")->currentText(), QString("Pad copy1"));
+        QCOMPARE(editor->find<QComboBox>("presetmenu")->currentText(), QString("Pad copy1"));
         // Pasting over a preset is an edit like any other: it shows, and revert takes it back.
         selectPreset("Solo");
         editor->menuAction("Paste Preset")->trigger();
-        QVERIFY(find<QToolButton>("save")->styleSheet().contains("background:red"));
-        QCOMPARE(find<QComboBox>("presetmenu")->currentText(), QString("Solo"));
-        find<QToolButton>("revert")->click();
-        const QString soloKey = window->presetInterface->slotGetPresetStringFromInt(window->presetInterface->currentPresetIndex);
-        QCOMPARE(window->presetInterface->jsonMasterMapCopy.value(soloKey).toMap().value("preset_name"), QVariant("Solo"));
+        QVERIFY(editor->find<QToolButton>("save")->styleSheet().contains("background:red"));
+        QCOMPARE(editor->find<QComboBox>("presetmenu")->currentText(), QString("Solo"));
+        editor->find<QToolButton>("revert")->click();
+        const QString soloKey
+            = window->presetInterface->slotGetPresetStringFromInt(window->presetInterface->currentPresetIndex);
+        QCOMPARE(
+            window->presetInterface->jsonMasterMapCopy.value(soloKey).toMap().value("preset_name"), QVariant("Solo"));
 
         window->tabArea->setCurrentIndex(2);
         choose(slotMenu(0), "Lead");
@@ -414,18 +398,18 @@ private Q_SLOTS:
         choose(slotMenu(4), "Bass Pedals");
         send();
         QCOMPARE(editor->device->presetRecords.join(),
-                 EditorUnderTest::recordsOf(savedPresets({"Lead", "Pad copy1", "Lead Live", "Lead", "Bass Pedals"})));
+            EditorUnderTest::recordsOf(savedPresets({"Lead", "Pad copy1", "Lead Live", "Lead", "Bass Pedals"})));
 
         selectPreset("Lead");
-        find<QToolButton>("deletepreset")->click();
-        button(window->deleteDialog, "delete_2")->click();
-        QVERIFY(!menuTexts(find<QComboBox>("presetmenu")).contains("Lead"));
+        editor->find<QToolButton>("deletepreset")->click();
+        EditorUnderTest::button(window->deleteDialog, "delete_2")->click();
+        QVERIFY(!menuTexts(editor->find<QComboBox>("presetmenu")).contains("Lead"));
         QCOMPARE(slotMenu(0)->currentText(), emptySlot);
         QCOMPARE(slotMenu(3)->currentText(), emptySlot);
         QCOMPARE(slotMenu(2)->currentText(), QString("Lead Live"));
 
         send();
-        const QStringList left{"Pad copy1", "Lead Live", "Bass Pedals"};
+        const QStringList left {"Pad copy1", "Lead Live", "Bass Pedals"};
         QCOMPARE(setlistFileSlots(), filled(left));
         QCOMPARE(editor->device->presetRecords.join(), EditorUnderTest::recordsOf(savedPresets(left)));
         QCOMPARE(editor->device->rejected, QStringList());
@@ -433,31 +417,31 @@ private Q_SLOTS:
 
     void firmwareUpdateThroughAReconnection()
     {
-        QVERIFY(QFile::copy(QDir::cleanPath(VANTELO_TEST_FIXTURES "/../../resources/vantelo.syx"),
-                            TestBundle::resourcesPath() + "vantelo.syx"));
+        EditorUnderTest::stageFirmwareFile();
         editor->device->firmware = VanteloFirmware::earlier().value(2);
         EditorUnderTest::writeStore({EditorUnderTest::preset("Lead")});
         EditorUnderTest::writeSetlist({"Lead"});
         startConnected();
 
         QTRY_VERIFY(window->fwoodDialog->isVisible());
-        QCOMPARE(window->fwoodDialog->findChild<QLabel *>("oodLabel")->text(), QString("Your firmware is out of date."));
+        QCOMPARE(
+            window->fwoodDialog->findChild<QLabel *>("oodLabel")->text(), QString("Your firmware is out of date."));
         QCOMPARE(window->fwoodDialog->findChild<QLabel *>("found")->text(),
-                 QString::fromLatin1(editor->device->firmware.version));
+            QString::fromLatin1(editor->device->firmware.version));
         QSignalSpy cameBack(editor->device.get(), &SimulatedVantelo::cameBack);
-        button(window->fwoodDialog, "update")->click();
+        EditorUnderTest::button(window->fwoodDialog, "update")->click();
         QVERIFY(window->fwProgressDialog->isVisible());
         QVERIFY(cameBack.wait(5000));
         QCOMPARE(editor->device->firmwareLoads, 1);
         QTRY_VERIFY_WITH_TIMEOUT(window->fwUpdateCompleteDialog->isVisible(), 5000);
         QVERIFY(!window->fwProgressDialog->isVisible());
-        button(window->fwUpdateCompleteDialog, "ok")->click();
+        EditorUnderTest::button(window->fwUpdateCompleteDialog, "ok")->click();
         QVERIFY(!window->overlay->isVisible());
 
         // Unplugged and plugged in again, the updated device is simply connected.
         const int queries = editor->device->queriesReceived;
         editor->device->unplug();
-        QTRY_COMPARE(find<QLabel>("connected")->text(), QString("IS NOT CONNECTED"));
+        QTRY_COMPARE(editor->find<QLabel>("connected")->text(), QString("IS NOT CONNECTED"));
         editor->device->plugIn();
         QVERIFY(editor->waitUntilConnected());
         QTRY_VERIFY(editor->device->queriesReceived > queries);
@@ -480,7 +464,7 @@ private Q_SLOTS:
         selectPreset("Lead");
         type(keyField<QSpinBox>(1, "note1"), "62");
         window->tabArea->setCurrentIndex(3);
-        find<QCheckBox>("midiVolume")->click();
+        editor->find<QCheckBox>("midiVolume")->click();
 
         QElapsedTimer elapsed;
         QTimer::singleShot(500, window, [this, &elapsed] {
@@ -488,7 +472,7 @@ private Q_SLOTS:
             elapsed.start();
             window->close();
         });
-        find<QToolButton>("update")->click();
+        editor->find<QToolButton>("update")->click();
         QVERIFY(elapsed.elapsed() >= 4000);
         QVERIFY(!window->isVisible());
         QCOMPARE(editor->device->presetRecords.join(), EditorUnderTest::recordsOf(savedPresets({"Lead"})));
@@ -496,9 +480,10 @@ private Q_SLOTS:
 
         window = editor->start();
         QCOMPARE(savedPreset("Lead").value("key01_note1").toInt(), 62);
-        QCOMPARE(savedPreset("Bass").value("key02_note1").toInt(), EditorUnderTest::preset("Bass").value("key02_note1").toInt());
+        QCOMPARE(savedPreset("Bass").value("key02_note1").toInt(),
+            EditorUnderTest::preset("Bass").value("key02_note1").toInt());
         QCOMPARE(setlistFileSlots(), filled({"Lead"}));
-        QVERIFY(find<QCheckBox>("midiVolume")->isChecked());
+        QVERIFY(editor->find<QCheckBox>("midiVolume")->isChecked());
     }
 
     void quitDuringTheSettingsWriteDelay()
@@ -506,8 +491,8 @@ private Q_SLOTS:
         EditorUnderTest::writeSettings({{"globalSensitivity", 1.0}, {"midiVolume", 0}});
         window = editor->start();
         window->tabArea->setCurrentIndex(3);
-        find<QSlider>("globalSensitivity")->setValue(321);
-        find<QCheckBox>("midiVolume")->click();
+        editor->find<QSlider>("globalSensitivity")->setValue(321);
+        editor->find<QCheckBox>("midiVolume")->click();
         editor->quit();
 
         const QVariantMap global = readJson(TestBundle::presetsPath("settings.json")).value("Global").toMap();
@@ -527,7 +512,7 @@ private Q_SLOTS:
         editor->quit();
 
         window = editor->start();
-        QCOMPARE(menuTexts(find<QComboBox>("presetmenu")).mid(0, 3), (QStringList{"Lead", "Pad", "Solo"}));
+        QCOMPARE(menuTexts(editor->find<QComboBox>("presetmenu")).mid(0, 3), (QStringList {"Lead", "Pad", "Solo"}));
     }
 };
 

@@ -87,9 +87,8 @@ private:
 
     void startConnected()
     {
-        editor->device->plugIn();
-        window = editor->start();
-        QVERIFY(editor->waitUntilConnected());
+        window = editor->startConnected();
+        QVERIFY(window);
     }
 
 private Q_SLOTS:

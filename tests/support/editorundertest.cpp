@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
 
@@ -127,11 +128,25 @@ QByteArray EditorUnderTest::settingsImageOf(const QVariantMap &settings)
     return QByteArray(reinterpret_cast<const char *>(formatter.settingsRaw()), STANDALONE_SETTINGS::size);
 }
 
+void EditorUnderTest::stageFirmwareFile()
+{
+    const QString target = TestBundle::resourcesPath() + QStringLiteral("vantelo.syx");
+    QFile::remove(target);
+    QVERIFY(QFile::copy(shippedResources + QStringLiteral("/vantelo.syx"), target));
+}
+
 MainWindow *EditorUnderTest::start()
 {
     window = std::make_unique<MainWindow>();
     window->show();
     return window.get();
+}
+
+MainWindow *EditorUnderTest::startConnected()
+{
+    device->plugIn();
+    start();
+    return waitUntilConnected() ? window.get() : nullptr;
 }
 
 bool EditorUnderTest::waitUntilConnected()
@@ -148,6 +163,15 @@ QWidget *EditorUnderTest::windowWidget() const
 ScriptedFileChooser *EditorUnderTest::answerFileDialogs(const QStringList &paths)
 {
     return ScriptedFileChooser::installOn(*window->importExportHandler, paths);
+}
+
+QPushButton *EditorUnderTest::button(QWidget *panel, const char *name)
+{
+    auto *found = panel->findChild<QPushButton *>(QLatin1String(name));
+    if (!found) {
+        qFatal("no button %s", name);
+    }
+    return found;
 }
 
 QAction *EditorUnderTest::menuAction(const QString &text) const

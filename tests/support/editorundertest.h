@@ -12,6 +12,7 @@
 
 class MainWindow;
 class QAction;
+class QPushButton;
 class ScriptedFileChooser;
 
 // The whole editor as a user meets it: a fresh bundle, the virtual MIDI system with a
@@ -33,6 +34,8 @@ public:
     // Puts what the build stages into the bundle's Resources folder (the shipped presets and
     // settings, the blank preset, the firmware file), as the program finds it at its first start.
     static void stageShippedResources();
+    // Only the firmware file the build ships.
+    static void stageFirmwareFile();
 
     // What the device should hold after a send: the records of these presets in this order,
     // and the settings image of this settings map, as the editor's image formatter builds them.
@@ -42,6 +45,9 @@ public:
     // Starts the window; with the device plugged in it waits until the window shows it connected.
     MainWindow *start();
     bool waitUntilConnected();
+    // Plugs the device in and starts the window; null when the window does not show the device
+    // connected within three seconds.
+    MainWindow *startConnected();
     // Closes the window as the user does and lets it go; start() then starts the editor
     // afresh on the same bundle, as the next run of the program does.
     void quit();
@@ -60,6 +66,13 @@ public:
         }
         return found.first();
     }
+    template<typename T>
+    T *find(const char *name) const
+    {
+        return find<T>(QLatin1String(name));
+    }
+    // The button of that object name on a dialog panel; the test stops when there is none.
+    static QPushButton *button(QWidget *panel, const char *name);
     QAction *menuAction(const QString &text) const;
 
     std::unique_ptr<VirtualMidiSystem> midi;
