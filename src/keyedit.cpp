@@ -187,7 +187,7 @@ void KeyEdit::slotRecallPreset(QVariantMap preset, QVariantMap)
 void KeyEdit::slotSelectKey()
 {
     keySelected = true;
-    ui->frame->setStyleSheet(selectedKeyStyle());
+    setFrameStyle(selectedKeyStyle());
     Q_EMIT signalSelectedKeyNum(keyInstance);
     emitNotes(&KeyEdit::signalSelectedKeyNotes);
 }
@@ -195,7 +195,16 @@ void KeyEdit::slotSelectKey()
 void KeyEdit::slotDeselectKey()
 {
     keySelected = false;
-    ui->frame->setStyleSheet(QString());
+    setFrameStyle(QString());
+}
+
+void KeyEdit::setFrameStyle(const QString& style)
+{
+    // Setting a style sheet polishes the frame's children again even when it is unchanged, and a
+    // recall selects one key and deselects twelve.
+    if (ui->frame->styleSheet() != style) {
+        ui->frame->setStyleSheet(style);
+    }
 }
 
 QString KeyEdit::slotSetKeyName(int num)

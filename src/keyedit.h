@@ -84,6 +84,7 @@ private:
     QList<QLineEdit*> readOuts() const;
     QString valueKey(const QString& fieldName) const;
     void placeOnTab();
+    void setFrameStyle(const QString& style);
     using NotesSignal = void (KeyEdit::*)(int, int, int, int, int, int);
     // Sends this key's index and the five fields' current values through the given signal.
     void emitNotes(NotesSignal notesSignal);

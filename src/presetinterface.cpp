@@ -234,14 +234,19 @@ void PresetInterface::slotPopulatePresetMenu(QComboBox *presetMenu)
 
 void PresetInterface::slotOrderPresetsInJson()
 {
+    // The numbered keys up to the count end up holding the lists' presets, those the lists no
+    // longer reach are gone. Each key the lists reach is overwritten in place rather than taken
+    // out and put back: adding presets one by one renumbers the whole store each time.
     const int count = slotGetNumPresetsInJson();
-    for (int j = 0; j < count; ++j) {
-        jsonMasterMapCopy.remove(presetKey(j));
-        jsonMasterMap.remove(presetKey(j));
-    }
     for (int j = 0; j < workingPresetList.size(); ++j) {
-        jsonMasterMapCopy.insert(presetKey(j), workingPresetList.at(j));
-        jsonMasterMap.insert(presetKey(j), savedPresetList.value(j));
+        const QString key = presetKey(j);
+        jsonMasterMapCopy.insert(key, workingPresetList.at(j));
+        jsonMasterMap.insert(key, savedPresetList.value(j));
+    }
+    for (int j = workingPresetList.size(); j < count; ++j) {
+        const QString key = presetKey(j);
+        jsonMasterMapCopy.remove(key);
+        jsonMasterMap.remove(key);
     }
 }
 

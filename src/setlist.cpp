@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QListView>
 #include <QStringList>
 #include <QStringListModel>
 
@@ -82,6 +83,9 @@ void Setlist::slotInitComponents()
     for (int slot = 0; slot < numSlots; ++slot) {
         boxOfSlot(slot)->installEventFilter(this);
         QComboBox *menu = setlistWidget->findChild<QComboBox *>(menuPrefix + QString::number(slot));
+        // Every item is one line of the same font: sizing each of the ~1000 items on its own when
+        // the style sheets polish the 64 menus at first show costs a third of the start-up.
+        static_cast<QListView *>(menu->view())->setUniformItemSizes(true);
         attachMenu(menu);
         setlistMenus.append(menu);
     }

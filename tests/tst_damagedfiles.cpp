@@ -246,14 +246,9 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-    }
-
     void init()
     {
-        TestBundle::reset();
+        EditorUnderTest::freshBundle();
         importFile = TestBundle::resourcesPath() + QStringLiteral("Import.vantelopreset");
         TestBundle::writeFile(importFile, json(EditorUnderTest::preset(QStringLiteral("Imported"), 72)));
         FilePermissions::allowWriting(importFile);

@@ -15,9 +15,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
-#include <QSettings>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -68,15 +66,9 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-    }
-
     void init()
     {
-        TestBundle::reset();
-        QSettings().clear();
+        EditorUnderTest::freshBundle();
         editor = std::make_unique<EditorUnderTest>();
         EditorUnderTest::writeStore({EditorUnderTest::preset("Lead"), EditorUnderTest::preset("Bass", 36)});
         EditorUnderTest::writeSetlist({"Lead"});

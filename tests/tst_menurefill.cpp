@@ -164,7 +164,9 @@ void TestMenuRefill::chooseInPopup(int slot, const QString &text)
     slotMenu->showPopup();
     QAbstractItemView *view = slotMenu->view();
     QTRY_VERIFY(view->isVisible());
-    const QPoint itemCentre = view->visualRect(slotMenu->model()->index(row, 0)).center();
+    // An item's rectangle reaches past the popup's right edge: click where the user sees it.
+    const int itemMiddle = view->visualRect(slotMenu->model()->index(row, 0)).center().y();
+    const QPoint itemCentre(view->viewport()->width() / 2, itemMiddle);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, itemCentre);
     QTRY_VERIFY(!view->isVisible());
 }

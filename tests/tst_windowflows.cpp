@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -92,15 +91,9 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-    }
-
     void init()
     {
-        TestBundle::reset();
-        QSettings().clear();
+        EditorUnderTest::freshBundle();
         editor = std::make_unique<EditorUnderTest>();
         EditorUnderTest::writeStore({EditorUnderTest::preset("Lead", 60), EditorUnderTest::preset("Bass", 36),
                                      EditorUnderTest::preset("Pads", 48)});

@@ -15,6 +15,8 @@
 #include <QJsonDocument>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <QtTest>
 
@@ -52,6 +54,13 @@ EditorUnderTest::~EditorUnderTest()
     release();
     device.reset();
     MidiService::install(nullptr);
+}
+
+void EditorUnderTest::freshBundle()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    TestBundle::reset();
+    QSettings().clear();
 }
 
 void EditorUnderTest::release()

@@ -23,6 +23,10 @@ public:
     EditorUnderTest();
     ~EditorUnderTest();
 
+    // An empty Resources folder and no remembered application settings, as on a new machine.
+    // Call it before writing the files a test starts from.
+    static void freshBundle();
+
     // A complete preset that agrees with itself (a recall stores no correction): the default
     // preset with voice B off, under the given name and with the given first note on key 1.
     static QVariantMap preset(const QString &name, int key01Note1 = 60);

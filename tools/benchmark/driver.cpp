@@ -121,7 +121,7 @@ public:
             << usableProcessors() << " processors (`nproc`), Qt " << qVersion() << ", " << VANTELO_BUILD_TYPE
             << " build, `QT_QPA_PLATFORM=offscreen`, `QT_FONT_DPI=72`, load average " << load
             << " when the runs began. Each run is a process of its own; a time is "
-               "the median over the runs (in brackets), a peak is the process's peak resident memory "
+               "the median over the runs (their number in brackets), a peak is the process's peak resident memory "
                "(`ru_maxrss`), median over the runs. Start-up counts from the start of `main()` to the end of "
                "the window's first paint; the whole process, from its start to its exit, is beside it.\n\n";
         out << "| Scenario | What is timed | Time | Whole process | Peak memory |\n";

@@ -175,9 +175,9 @@ namespace Scenarios {
 const QList<Scenario> &all()
 {
     static const QList<Scenario> scenarios = {
-        {QStringLiteral("floor"), Store::Empty, 10, floorWindow},
-        {QStringLiteral("start-empty"), Store::Empty, 10, startUp},
-        {QStringLiteral("start-1000"), Store::Large, 10, startUp},
+        {QStringLiteral("floor"), Store::Empty, 15, floorWindow},
+        {QStringLiteral("start-empty"), Store::Empty, 15, startUp},
+        {QStringLiteral("start-1000"), Store::Large, 15, startUp},
         {QStringLiteral("recall-1000"), Store::Large, 5, recall},
         {QStringLiteral("edit-1000"), Store::Large, 5, edit},
         {QStringLiteral("send-64"), Store::Large, 5, send},
