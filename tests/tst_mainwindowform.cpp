@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QRawFont>
 #include <QStyleOptionComboBox>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
 
@@ -221,6 +222,7 @@ void tst_MainWindowForm::textsFitTheirWidgets_data()
     QTest::newRow("save as") << QStringLiteral("saveas") << QStringLiteral("SAVE AS") << 2;
     QTest::newRow("revert") << QStringLiteral("revert") << QStringLiteral("REVERT") << 2;
     QTest::newRow("delete") << QStringLiteral("deletepreset") << QStringLiteral("DELETE") << 2;
+    QTest::newRow("key safety") << QStringLiteral("label_18") << QStringLiteral("Key Safety") << 0;
 }
 
 void tst_MainWindowForm::textsFitTheirWidgets()
@@ -228,7 +230,12 @@ void tst_MainWindowForm::textsFitTheirWidgets()
     QFETCH(QString, widgetName);
     QFETCH(QString, text);
     QFETCH(int, border);
+    // The bars' widgets, then the tabs'.
     QWidget* target = window->centralWidget()->findChild<QWidget*>(widgetName);
+    if (!target) {
+        target = window->findChild<QTabWidget*>()->findChild<QWidget*>(widgetName);
+    }
+    QVERIFY2(target, qPrintable(widgetName));
     const int room = target->width() - 2 * border;
     const int needed = neededWidth(target->fontMetrics(), text);
     QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1 needs %2 px, has %3").arg(text).arg(needed).arg(room)));
