@@ -121,8 +121,7 @@ void PresetInterface::slotSavePresetAs(QString presetName)
         qDebug() << "Save as needs a current preset";
         return;
     }
-    slotPopulatePresetLists();
-    QVariantMap copy = workingPresetList.at(currentPresetIndex);
+    QVariantMap copy = presetAt(jsonMasterMapCopy, currentPresetIndex);
     copy.insert(QStringLiteral("preset_name"), presetName);
     if (!appendPreset(copy)) {
         return;
