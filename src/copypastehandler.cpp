@@ -88,7 +88,7 @@ void CopyPasteHandler::slotClearPreset()
     blankFile.close();
 
     QVariantMap cleared = withDefaultKeys(blank, Logging::Logged);
-    const QVariantMap current = presetInterface->jsonMasterMapCopy.value(currentPresetKey()).toMap();
+    const QVariantMap current = presetInterface->getPresetMap(presetInterface->currentPresetIndex);
     cleared.insert(presetNameKey, current.value(presetNameKey).toString());
     replaceCurrentPreset(cleared);
 }
@@ -98,7 +98,7 @@ void CopyPasteHandler::slotCopyPreset()
     if (!hasCurrentPreset()) {
         return;
     }
-    copiedPresetMap = presetInterface->jsonMasterMapCopy.value(currentPresetKey()).toMap();
+    copiedPresetMap = presetInterface->getPresetMap(presetInterface->currentPresetIndex);
     Q_EMIT signalUpdatePasteAvailability();
 }
 

@@ -360,8 +360,7 @@ void ImportExportHandler::slotExportPreset()
         qDebug() << "No current preset to export";
         return;
     }
-    QVariantMap preset
-        = presetInterface->jsonMasterMapCopy.value(presetInterface->slotGetPresetStringFromInt(current)).toMap();
+    QVariantMap preset = presetInterface->getPresetMap(current);
     const QString path = fileChooser->fileToSave(this, tr("Save Preset"),
         QStringLiteral("./%1").arg(preset.value(presetNameKey).toString()),
         tr("Vantelo Editor Preset Files (*.vantelopreset)"));
