@@ -390,13 +390,7 @@ void ImportExportHandler::slotImportPreset()
     if (!readJsonObject(path, &preset)) {
         return;
     }
-    preset = slotNormalizePresetMap(preset);
-    const QVariantMap &defaults = presetInterface->defaultPresetMap;
-    for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it) {
-        if (!preset.contains(it.key())) {
-            preset.insert(it.key(), it.value());
-        }
-    }
+    preset = presetInterface->withDefaultKeys(preset, PresetInterface::KeyChanges::Quiet);
     preset.insert(
         presetNameKey, presetInterface->slotAppendSuffixToNewPresetName(preset.value(presetNameKey).toString()));
 
