@@ -6,7 +6,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
-#include <QStringList>
 
 namespace {
 
@@ -18,36 +17,6 @@ CopyPasteHandler::CopyPasteHandler(PresetInterface *presetInterface, QObject *pa
     : QObject(parent)
     , presetInterface(presetInterface)
 {
-}
-
-QVariantMap CopyPasteHandler::withDefaultKeys(QVariantMap preset, Logging logging)
-{
-    presetInterface->defaultPresetMap.clear();
-    presetInterface->slotConstructDefaultMap();
-    const QVariantMap &defaults = presetInterface->defaultPresetMap;
-
-    for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it) {
-        if (!preset.contains(it.key())) {
-            if (logging == Logging::Logged) {
-                qDebug() << "insert missing params from default preset" << it.key() << it.value();
-            }
-            preset.insert(it.key(), it.value());
-        }
-    }
-
-    QStringList extraKeys;
-    for (auto it = preset.constBegin(); it != preset.constEnd(); ++it) {
-        if (!defaults.contains(it.key())) {
-            extraKeys.append(it.key());
-        }
-    }
-    for (const QString &key : qAsConst(extraKeys)) {
-        if (logging == Logging::Logged) {
-            qDebug() << "remove extra params" << key;
-        }
-        preset.remove(key);
-    }
-    return preset;
 }
 
 bool CopyPasteHandler::hasCurrentPreset()
@@ -87,8 +56,8 @@ void CopyPasteHandler::slotClearPreset()
     const QVariantMap blank = QJsonDocument::fromJson(blankFile.readAll()).toVariant().toMap();
     blankFile.close();
 
-    QVariantMap cleared = withDefaultKeys(blank, Logging::Logged);
-    const QVariantMap current = presetInterface->jsonMasterMapCopy.value(currentPresetKey()).toMap();
+    QVariantMap cleared = presetInterface->withDefaultKeys(blank, PresetInterface::KeyChanges::Logged);
+    const QVariantMap current = presetInterface->getPresetMap(presetInterface->currentPresetIndex);
     cleared.insert(presetNameKey, current.value(presetNameKey).toString());
     replaceCurrentPreset(cleared);
 }
@@ -98,7 +67,7 @@ void CopyPasteHandler::slotCopyPreset()
     if (!hasCurrentPreset()) {
         return;
     }
-    copiedPresetMap = presetInterface->jsonMasterMapCopy.value(currentPresetKey()).toMap();
+    copiedPresetMap = presetInterface->getPresetMap(presetInterface->currentPresetIndex);
     Q_EMIT signalUpdatePasteAvailability();
 }
 
@@ -107,7 +76,7 @@ void CopyPasteHandler::slotPasteNewPreset()
     if (presetInterface->ignoresCommandDuringImport("paste to new")) {
         return;
     }
-    copiedPresetMap = withDefaultKeys(copiedPresetMap, Logging::Quiet);
+    copiedPresetMap = presetInterface->withDefaultKeys(copiedPresetMap, PresetInterface::KeyChanges::Quiet);
     copiedPresetMap.insert(presetNameKey,
         presetInterface->slotAppendSuffixToNewPresetName(copiedPresetMap.value(presetNameKey).toString()));
     const int newIndex = presetInterface->slotGetNumPresetsInJson();
@@ -124,6 +93,6 @@ void CopyPasteHandler::slotPastePreset()
     if (presetInterface->ignoresCommandDuringImport("paste") || !hasCurrentPreset()) {
         return;
     }
-    copiedPresetMap = withDefaultKeys(copiedPresetMap, Logging::Quiet);
+    copiedPresetMap = presetInterface->withDefaultKeys(copiedPresetMap, PresetInterface::KeyChanges::Quiet);
     replaceCurrentPreset(copiedPresetMap);
 }

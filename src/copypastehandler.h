@@ -31,11 +31,6 @@ public Q_SLOTS:
     void slotPastePreset();
 
 private:
-    enum class Logging { Quiet, Logged };
-
-    // The preset brought to the default preset's keys: missing ones inserted with the default
-    // values, extra ones removed; the values it has are kept as they are.
-    QVariantMap withDefaultKeys(QVariantMap preset, Logging logging);
     // Whether the current index names a preset; copy, paste and clear need one.
     bool hasCurrentPreset();
     QString currentPresetKey();

@@ -360,8 +360,7 @@ void ImportExportHandler::slotExportPreset()
         qDebug() << "No current preset to export";
         return;
     }
-    QVariantMap preset
-        = presetInterface->jsonMasterMapCopy.value(presetInterface->slotGetPresetStringFromInt(current)).toMap();
+    QVariantMap preset = presetInterface->getPresetMap(current);
     const QString path = fileChooser->fileToSave(this, tr("Save Preset"),
         QStringLiteral("./%1").arg(preset.value(presetNameKey).toString()),
         tr("Vantelo Editor Preset Files (*.vantelopreset)"));
@@ -391,13 +390,7 @@ void ImportExportHandler::slotImportPreset()
     if (!readJsonObject(path, &preset)) {
         return;
     }
-    preset = slotNormalizePresetMap(preset);
-    const QVariantMap &defaults = presetInterface->defaultPresetMap;
-    for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it) {
-        if (!preset.contains(it.key())) {
-            preset.insert(it.key(), it.value());
-        }
-    }
+    preset = presetInterface->withDefaultKeys(preset, PresetInterface::KeyChanges::Quiet);
     preset.insert(
         presetNameKey, presetInterface->slotAppendSuffixToNewPresetName(preset.value(presetNameKey).toString()));
 

@@ -121,8 +121,7 @@ void PresetInterface::slotSavePresetAs(QString presetName)
         qDebug() << "Save as needs a current preset";
         return;
     }
-    slotPopulatePresetLists();
-    QVariantMap copy = workingPresetList.at(currentPresetIndex);
+    QVariantMap copy = presetAt(jsonMasterMapCopy, currentPresetIndex);
     copy.insert(QStringLiteral("preset_name"), presetName);
     if (!appendPreset(copy)) {
         return;
@@ -333,6 +332,36 @@ void PresetInterface::writeDefaultJSON()
     if (!JsonStoreFile::write(jsonPath, jsonMasterMap)) {
         qDebug() << "Vantelo Editor JSON Not Found:" << jsonPath;
     }
+}
+
+QVariantMap PresetInterface::withDefaultKeys(QVariantMap preset, KeyChanges logging)
+{
+    defaultPresetMap.clear();
+    slotConstructDefaultMap();
+    const QVariantMap &defaults = defaultPresetMap;
+
+    for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it) {
+        if (!preset.contains(it.key())) {
+            if (logging == KeyChanges::Logged) {
+                qDebug() << "insert missing params from default preset" << it.key() << it.value();
+            }
+            preset.insert(it.key(), it.value());
+        }
+    }
+
+    QStringList extraKeys;
+    for (auto it = preset.constBegin(); it != preset.constEnd(); ++it) {
+        if (!defaults.contains(it.key())) {
+            extraKeys.append(it.key());
+        }
+    }
+    for (const QString &key : qAsConst(extraKeys)) {
+        if (logging == KeyChanges::Logged) {
+            qDebug() << "remove extra params" << key;
+        }
+        preset.remove(key);
+    }
+    return preset;
 }
 
 QVariantMap PresetInterface::getPresetMap(int index)

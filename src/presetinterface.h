@@ -39,6 +39,12 @@ public:
     // Refused, with a log line, when the store already holds maxPresets presets.
     bool appendPreset(const QVariantMap &preset);
 
+    // The preset brought to the default preset's keys, the default preset built afresh first:
+    // missing ones inserted with the default values, extra ones removed; the values it has are
+    // kept as they are. Logged: each inserted and removed key gets a log line.
+    enum class KeyChanges { Quiet, Logged };
+    QVariantMap withDefaultKeys(QVariantMap preset, KeyChanges logging);
+
     // Whether the index names a preset of the working master map (never a phantom entry).
     bool hasPreset(int index);
 

@@ -1,8 +1,8 @@
 // Adding, removing and naming presets: save as, delete, renumbering and the unique-name rule.
 #include "presetinterface.h"
+#include "presetstorekit.h"
 #include "testbundle.h"
 
-#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -32,11 +32,6 @@ private:
             store.jsonMasterMap.insert(store.slotGetPresetStringFromInt(i), named(names.at(i)));
         }
         store.jsonMasterMapCopy = store.jsonMasterMap;
-    }
-
-    QVariantMap fileContent(const PresetInterface &store)
-    {
-        return QJsonDocument::fromJson(TestBundle::readFile(store.jsonPath)).toVariant().toMap();
     }
 
 private Q_SLOTS:
@@ -71,7 +66,7 @@ private Q_SLOTS:
         QCOMPARE(store.jsonMasterMapCopy.value("Preset_003"), QVariant(copy));
         QCOMPARE(store.jsonMasterMapCopy.value("Preset_000").toMap().value("key01_note1"), QVariant(60));
         QCOMPARE(store.currentPresetIndex, 0);
-        QCOMPARE(fileContent(store), store.jsonMasterMap);
+        QCOMPARE(PresetStoreKit::storeFile(store), store.jsonMasterMap);
     }
 
     void saveAsWithoutCurrentPresetAddsNothing()
@@ -117,7 +112,7 @@ private Q_SLOTS:
         for (int i = 0; i < remaining.size(); ++i) {
             QCOMPARE(nameAt(store.jsonMasterMap, store.slotGetPresetStringFromInt(i)), remaining.at(i));
         }
-        QCOMPARE(fileContent(store), store.jsonMasterMap);
+        QCOMPARE(PresetStoreKit::storeFile(store), store.jsonMasterMap);
         QCOMPARE(added.size(), 1);
         QCOMPARE(menu.size(), 1);
         QCOMPARE(menu.at(0).at(0).toInt(), 0);

@@ -11,10 +11,10 @@
 #include <QStringList>
 #include <QWidget>
 
-// Answers file requests with the paths a test gives, in order (empty, like a cancelled dialog,
-// when none is left), and records what each request asked for.
 class ImportExportHandler;
 
+// Answers file requests with the paths a test gives, in order (empty, like a cancelled dialog,
+// when none is left), and records what each request asked for.
 class ScriptedFileChooser : public FileChooser
 {
 public:
