@@ -74,10 +74,16 @@ QByteArray settingsOf(StandaloneImage &image)
     return QByteArray(reinterpret_cast<const char *>(image.settingsRaw()), image.settingsLen());
 }
 
+// Every menu table of the scanner, in the order they are declared.
+QList<Menu *> menuTables()
+{
+    return {&Menus::sourceMenu,   &Menus::noteModeMenu, &Menus::tableMenu, &Menus::destinationMenu,
+            &Menus::initModeMenu, &Menus::displayMenu,  &Menus::keySafety};
+}
+
 void emptyMenuTables()
 {
-    for (Menu *menu : {&Menus::sourceMenu, &Menus::noteModeMenu, &Menus::tableMenu, &Menus::destinationMenu,
-                       &Menus::initModeMenu, &Menus::displayMenu, &Menus::keySafety}) {
+    for (Menu *menu : menuTables()) {
         *menu = Menu();
     }
 }
@@ -91,8 +97,7 @@ class TestStandaloneImage : public QObject
 private Q_SLOTS:
     void menuTablesAreEmptyAtStart()
     {
-        for (const Menu *menu : {&Menus::sourceMenu, &Menus::noteModeMenu, &Menus::tableMenu, &Menus::destinationMenu,
-                                 &Menus::initModeMenu, &Menus::displayMenu, &Menus::keySafety}) {
+        for (const Menu *menu : menuTables()) {
             QVERIFY(menu->entries.isEmpty());
             QVERIFY(menu->numbers.isEmpty());
         }
@@ -188,10 +193,10 @@ private Q_SLOTS:
     void menuTableSizes()
     {
         Menus menus;
-        const QList<int> sizes = {Menus::sourceMenu.entries.size(),   Menus::noteModeMenu.entries.size(),
-                                  Menus::tableMenu.entries.size(),    Menus::destinationMenu.entries.size(),
-                                  Menus::initModeMenu.entries.size(), Menus::displayMenu.entries.size(),
-                                  Menus::keySafety.entries.size()};
+        QList<int> sizes;
+        for (const Menu *menu : menuTables()) {
+            sizes.append(menu->entries.size());
+        }
         QCOMPARE(sizes, QList<int>({12, 4, 6, 17, 3, 35, 2}));
         // The tables are not emptied first: a second construction adds every entry again.
         Menus again;

@@ -6,7 +6,6 @@
 #include <QDebug>
 #include <QVector>
 
-
 namespace {
 
 struct ModlineSection {
@@ -21,12 +20,6 @@ const ModlineSection modlineSections[] = {
     {"Velocity_Modline::", SCENE::Velocity}, {"Volume_Modline::", SCENE::Volume},
     {"XFade_Modline::", SCENE::XFade},
 };
-
-bool isInteger(const QVariant &value)
-{
-    const int type = value.type();
-    return type == QVariant::Int || type == QVariant::LongLong || type == QVariant::ULongLong;
-}
 
 } // namespace
 
@@ -122,7 +115,7 @@ int StandaloneImage::scanItem(TreeItem *item)
 {
     currentItem = item;
     const QVariant &value = *item->itemData;
-    if (isInteger(value) || value.type() == QVariant::Double || value.type() == QVariant::List) {
+    if (isIntegerValue(value) || value.type() == QVariant::Double || value.type() == QVariant::List) {
         return 0;
     }
     if (value.type() != QVariant::String) {
@@ -334,8 +327,8 @@ QVariant StandaloneImage::childValue() const
 int StandaloneImage::itemInt()
 {
     const QVariant value = childValue();
-    if (isInteger(value)) {
-        return static_cast<int>(static_cast<quint32>(value.toULongLong()));
+    if (isIntegerValue(value)) {
+        return lowInt(value);
     }
     // A double (a JSON number with a fraction) truncates toward zero.
     if (value.type() == QVariant::Double) {
@@ -349,7 +342,7 @@ double StandaloneImage::itemDouble()
 {
     const QVariant value = childValue();
     // Whole numbers come from JSON as integers: they are read, not sent as 0.
-    if (value.type() == QVariant::Double || isInteger(value)) {
+    if (value.type() == QVariant::Double || isIntegerValue(value)) {
         return value.toDouble();
     }
     qDebug("StandaloneImage::itemDouble: unknnown type %d", value.type());

@@ -7,14 +7,10 @@
 
 namespace {
 
-const QByteArray queryIdentification = QByteArray::fromHex("0001557A14");
+// The identification after the F0.
+const QByteArray queryIdentification(reinterpret_cast<const char *>(sx_header_id) + 1, sx_header_id_size - 1);
 constexpr int packetSearchStart = 20;
 constexpr int tailSize = 4;
-
-// Firmware status block fields.
-constexpr int statusBuildPos = 2;
-constexpr int statusLettersPos = 8;
-constexpr int statusVersionPos = 12;
 
 } // namespace
 
@@ -44,7 +40,7 @@ void SysexData::sx_decode_init()
 
 void SysexData::crc_init()
 {
-    runningCrc = 0xFFFF;
+    runningCrc = crc16_start;
 }
 
 void SysexData::crc_byte(char b)
@@ -64,8 +60,7 @@ bool SysexData::midi_sx_decode_get(unsigned char *b)
     if (groupPut < sizeof group) {
         return false;
     }
-    const unsigned char highBits = group[7];
-    *b = static_cast<unsigned char>((group[groupGet] & 0x7F) | (((highBits >> groupGet) & 1) << 7));
+    *b = midi_sx_group_byte(group, groupGet);
     if (++groupGet == 7) {
         sx_decode_init();
     }
@@ -199,14 +194,14 @@ void SysexData::process()
 void SysexData::readFirmwareStatus()
 {
     // A block too short for the status fields gives no status rather than a read past it.
-    if (blocks.isEmpty() || blocks.first().size() < statusVersionPos) {
+    if (blocks.isEmpty() || blocks.first().size() < sx_status_version_pos) {
         return;
     }
     const QByteArray &status = blocks.first();
     statusValid = true;
-    statusBuild = qFromBigEndian<quint16>(status.constData() + statusBuildPos);
-    statusIntact = status.at(statusLettersPos) == 'G' && status.at(statusLettersPos + 1) == 'G';
-    const QByteArray text = status.mid(statusVersionPos);
+    statusBuild = qFromBigEndian<quint16>(status.constData() + sx_status_build_pos);
+    statusIntact = status.at(sx_status_letters_pos) == 'G' && status.at(sx_status_letters_pos + 1) == 'G';
+    const QByteArray text = status.mid(sx_status_version_pos);
     const int end = text.indexOf('\0');
     statusVersion = QString::fromLatin1(end < 0 ? text : text.left(end));
 }

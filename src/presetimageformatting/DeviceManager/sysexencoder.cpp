@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+const unsigned char sx_header_id[sx_header_id_size] = {0xF0, 0x00, 0x01, 0x55, 0x7A, 0x14};
+
 unsigned char standalone_info[standalone_info_size] = {};
 
 // clang-format off
@@ -28,10 +30,8 @@ int midi_hi_count = 0;
 
 namespace {
 
-const unsigned char sx_header_id[] = {0xF0, 0x00, 0x01, 0x55, 0x7A, 0x14};
 constexpr unsigned char sx_packet_start = 0x01;
 constexpr unsigned char sx_end = 0xF7;
-constexpr uint16_t crc_start = 0xFFFF;
 
 bool message_overflow = false;
 
@@ -64,6 +64,11 @@ uint16_t crc16_step(uint16_t crcValue, unsigned char b)
     const uint32_t v = ((crcValue >> 8) ^ s) & 0xFFFFu;
     const uint32_t x = v ^ (v >> 4);
     return static_cast<uint16_t>((uint32_t(crcValue) << 8) ^ (x << 12) ^ (x << 5) ^ x);
+}
+
+unsigned char midi_sx_group_byte(const unsigned char *group, int k)
+{
+    return static_cast<unsigned char>((group[k] & 0x7F) | (((group[7] >> k) & 1) << 7));
 }
 
 void crc_byte(char b)
@@ -148,7 +153,7 @@ void midi_sx_header()
 
 void midi_sx_packet_preamble(unsigned short type, unsigned short length)
 {
-    crc = crc_start;
+    crc = crc16_start;
     midi_buffer_put_core(sx_packet_start);
     midi_chunk_init();
     midi_sx_encode_crc_int(type);
@@ -158,7 +163,7 @@ void midi_sx_packet_preamble(unsigned short type, unsigned short length)
 
 void midi_sx_packet_data(const unsigned char *data, int length)
 {
-    crc = crc_start;
+    crc = crc16_start;
     midi_sx_data_crc(data, length);
 }
 

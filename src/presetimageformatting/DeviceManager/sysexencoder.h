@@ -16,6 +16,10 @@
 constexpr int midi_sx_buffer_size = 50000;
 constexpr int midi_sx_header_size = 17;
 
+// The bytes that open the header: F0 and the device's identification.
+constexpr int sx_header_id_size = 6;
+extern const unsigned char sx_header_id[sx_header_id_size];
+
 // Packet types.
 constexpr unsigned short sx_type_fw_query = 0;
 constexpr unsigned short sx_type_fw_status = 5;
@@ -43,6 +47,13 @@ constexpr unsigned short sx_command_nav_tether = 8;
 // Size of one preset record in the preset-image message.
 constexpr int sx_preset_record_size = 191;
 
+// The firmware status block, the first block of a type-5 packet: the build (u16 big-endian),
+// four status letters ("GG" first when intact) and the version text up to its 00.
+constexpr int sx_status_build_pos = 2;
+constexpr int sx_status_letters_pos = 8;
+constexpr int sx_status_letter_count = 4;
+constexpr int sx_status_version_pos = 12;
+
 // The firmware query, stored whole: a type-0 packet without block after 40 filler bytes.
 constexpr int fw_query_syx_length = 67;
 extern const unsigned char fw_query_syx[fw_query_syx_length];
@@ -56,7 +67,12 @@ extern int midi_hi_count;
 
 // One byte through the CRC-16 (start 0xFFFF, polynomial 0x1021, no final inversion) with the
 // device's rule: the byte enters sign-extended, so 0x80 and above enter as 0xFF00 + b.
+constexpr uint16_t crc16_start = 0xFFFF;
 uint16_t crc16_step(uint16_t crcValue, unsigned char b);
+
+// Decoded byte k (0 to 6) of a full 7-bit group of eight raw bytes: raw byte k's low seven
+// bits, and bit k of the eighth byte as bit 7.
+unsigned char midi_sx_group_byte(const unsigned char *group, int k);
 
 // Packing primitives.
 void midi_buffer_put_core(unsigned char b);

@@ -37,12 +37,6 @@ constexpr int core_header_size = 7;
 constexpr int preamble_size = 6;
 constexpr int tail_size = 4;
 
-// Firmware status block fields.
-constexpr int status_build_pos = 2;
-constexpr int status_letters_pos = 8;
-constexpr int status_letters = 4;
-constexpr int status_version_pos = 12;
-
 // The receiver's own running CRC: an encode between two received bytes must not disturb it.
 uint16_t core_crc = 0;
 
@@ -241,7 +235,7 @@ void core_sx_packet_init()
 
 void crc_init()
 {
-    core_crc = 0xFFFF;
+    core_crc = crc16_start;
 }
 
 void sx_decode_init()
@@ -263,7 +257,7 @@ bool midi_sx_decode_get(unsigned char *b)
     if (d.put < sizeof d.group) {
         return false;
     }
-    *b = static_cast<unsigned char>((d.group[d.get] & 0x7F) | (((d.group[7] >> d.get) & 1) << 7));
+    *b = midi_sx_group_byte(d.group, d.get);
     if (++d.get == 7) {
         sx_decode_init();
     }
@@ -342,11 +336,11 @@ void fw_header_close(int ok)
         return;
     }
     sysex_rx_completion_type = sx_type_fw_status;
-    fw_status.build = u16_of(sysex_data + status_build_pos);
-    copy_version(fw_status.version, reinterpret_cast<const char *>(sysex_data + status_version_pos));
+    fw_status.build = u16_of(sysex_data + sx_status_build_pos);
+    copy_version(fw_status.version, reinterpret_cast<const char *>(sysex_data + sx_status_version_pos));
     fw_status.status = 0;
-    for (int i = 0; i < status_letters; ++i) {
-        if (sysex_data[status_letters_pos + i] == 'B') {
+    for (int i = 0; i < sx_status_letter_count; ++i) {
+        if (sysex_data[sx_status_letters_pos + i] == 'B') {
             fw_status.status = i + 1;
             break;
         }

@@ -8,17 +8,22 @@
 QString TreeItem::ssSlotNum;
 QString TreeItem::ssSlotName;
 
-namespace {
-
-bool isInteger(const QVariant &value)
+bool isIntegerValue(const QVariant &value)
 {
     const int type = value.type();
     return type == QVariant::Int || type == QVariant::LongLong || type == QVariant::ULongLong;
 }
 
+int lowInt(const QVariant &value)
+{
+    return static_cast<int>(static_cast<quint32>(value.toULongLong()));
+}
+
+namespace {
+
 bool isNumber(const QVariant &value)
 {
-    return isInteger(value) || value.type() == QVariant::Double;
+    return isIntegerValue(value) || value.type() == QVariant::Double;
 }
 
 // Numbers compare by value across their types; what is no number (an invalid backup) differs.
@@ -36,12 +41,6 @@ bool sameNumber(const QVariant &value, const QVariant &other)
 bool isString(const QVariant &value)
 {
     return value.type() == QVariant::String;
-}
-
-// The low 32 bits of an integer value, as the value emission and the integer signals take it.
-int lowInt(const QVariant &value)
-{
-    return static_cast<int>(static_cast<quint32>(value.toULongLong()));
 }
 
 // Visits the subtree in pre-order without recursion and returns the first item for which
@@ -249,7 +248,7 @@ void TreeItem::ssEmitValue()
         return;
     }
     const QVariant &value = *itemData;
-    if (isInteger(value)) {
+    if (isIntegerValue(value)) {
         const int number = lowInt(value);
         if (boundInt) {
             *boundInt = number;
@@ -496,7 +495,7 @@ void TreeItem::ssConnect()
 void TreeItem::slotToggle()
 {
     const QVariant &value = *itemData;
-    if (isInteger(value)) {
+    if (isIntegerValue(value)) {
         QVariant toggled = value.toLongLong() == 0 ? 1 : 0;
         toggled.convert(value.userType());
         replaceValue(toggled);
@@ -526,7 +525,7 @@ void TreeItem::slotSetText(QString text)
 
 void TreeItem::slotSetInt(int newVal)
 {
-    if (isInteger(*itemData)) {
+    if (isIntegerValue(*itemData)) {
         *itemData = newVal;
         Q_EMIT sigValueInt(newVal);
     } else if (itemData->type() == QVariant::Double) {

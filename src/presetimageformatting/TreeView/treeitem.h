@@ -94,4 +94,9 @@ private:
     void emitSceneList();
 };
 
+// The tree's integer values: a whole JSON number is a 64-bit one, an editor's an int.
+bool isIntegerValue(const QVariant &value);
+// The low 32 bits of an integer value, as the value emission and the integer signals take it.
+int lowInt(const QVariant &value);
+
 #endif // TREEITEM_H
