@@ -116,11 +116,9 @@ bool KeyEdit::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::MouseButtonPress) {
         slotSelectKey();
         // A click on a read-out edits the note beside it.
-        const QString name = watched->objectName();
-        if (name.contains(QLatin1String("lineEdit"))) {
-            if (auto* field = findChild<SelectAllSpinBox*>(QStringLiteral("note") + name.mid(8, 1))) {
-                field->setFocus(Qt::OtherFocusReason);
-            }
+        const int row = readOuts().indexOf(qobject_cast<QLineEdit*>(watched));
+        if (row >= 0) {
+            noteFields().at(row)->setFocus(Qt::OtherFocusReason);
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -151,18 +149,16 @@ void KeyEdit::slotDisconnectElements()
 
 void KeyEdit::slotValueChanged()
 {
-    QObject* source = sender();
-    if (!source || source->metaObject()->className() != QLatin1String("SelectAllSpinBox")) {
+    const QList<SelectAllSpinBox*> fields = noteFields();
+    const int row = fields.indexOf(qobject_cast<SelectAllSpinBox*>(sender()));
+    if (row < 0) {
         return;
     }
-    auto* field = static_cast<SelectAllSpinBox*>(source);
-    const QString fieldName = field->objectName();
+    SelectAllSpinBox* field = fields.at(row);
     const int note = field->value();
-    if (auto* readOut = findChild<QLineEdit*>(QStringLiteral("lineEdit") + fieldName.mid(4, 1))) {
-        readOut->setText(slotSetKeyName(note));
-    }
+    readOuts().at(row)->setText(slotSetKeyName(note));
     emitNotes(&KeyEdit::signalChangeNoteSelection);
-    Q_EMIT signalStoreValue(valueKey(fieldName), QVariant(note), -1);
+    Q_EMIT signalStoreValue(valueKey(field->objectName()), QVariant(note), -1);
     Q_EMIT signalCheckSavedState();
 }
 
