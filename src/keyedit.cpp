@@ -17,34 +17,34 @@ constexpr int whiteKeyTop = 180;
 constexpr int keyWidth = 58;
 constexpr int keyHeight = 133;
 
-// Light fields with dark text; the black key and the selected key differ only in their image.
-QString lightKeyStyle(const char* image)
+// The fields of a key take its colours: light fields with dark text on a black or selected key,
+// the other way round on a white key.
+const char lightColour[] = "rgb(242, 242, 242)";
+const char darkColour[] = "rgb(65,65,65)";
+
+QString keyStyle(const char* fieldColour, const char* textColour, const char* image)
 {
-    return QStringLiteral("QSpinBox{font:9pt'Droid Sans Mono';border:none;background-color:rgb(242, 242, 242);"
-                          "color:rgb(65,65,65);padding-left: 2px}QSpinBox:focus{border:none;outline:none;}"
-                          "QLineEdit{font:9pt'Droid Sans Mono';border:none;background-color:rgb(242, 242, 242);"
-                          "color:rgb(65,65,65);padding:1px1px1px3px;}QFrame{background-color:transparent;"
-                          "border:none;image:url(:/ui/ui_images/%1)}")
-        .arg(QLatin1String(image));
+    return QStringLiteral("QSpinBox{font:9pt'Droid Sans Mono';border:none;background-color:%1;"
+                          "color:%2;padding-left: 2px}QSpinBox:focus{border:none;outline:none;}"
+                          "QLineEdit{font:9pt'Droid Sans Mono';border:none;background-color:%1;"
+                          "color:%2;padding:1px1px1px3px;}QFrame{background-color:transparent;"
+                          "border:none;image:url(:/ui/ui_images/%3)}")
+        .arg(QLatin1String(fieldColour), QLatin1String(textColour), QLatin1String(image));
 }
 
 QString blackKeyStyle()
 {
-    return lightKeyStyle("key_edit_background_black.png");
+    return keyStyle(lightColour, darkColour, "key_edit_background_black.png");
 }
 
 QString selectedKeyStyle()
 {
-    return lightKeyStyle("key_edit_background_blue.png");
+    return keyStyle(lightColour, darkColour, "key_edit_background_blue.png");
 }
 
 QString whiteKeyStyle()
 {
-    return QStringLiteral("QSpinBox{font:9pt'Droid Sans Mono';border:none;background-color:rgb(65,65,65);"
-                          "color:rgb(242, 242, 242);padding-left: 2px;}QSpinBox:focus{border:none;outline:none;}"
-                          "QLineEdit{font:9pt'Droid Sans Mono';border:none;background-color:rgb(65,65,65);"
-                          "color:rgb(242, 242, 242);padding:1px1px1px3px;}QFrame{background-color:transparent;"
-                          "border:none;image:url(:/ui/ui_images/key_edit_background_white.png)}");
+    return keyStyle(darkColour, lightColour, "key_edit_background_white.png");
 }
 } // namespace
 
@@ -116,11 +116,9 @@ bool KeyEdit::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::MouseButtonPress) {
         slotSelectKey();
         // A click on a read-out edits the note beside it.
-        const QString name = watched->objectName();
-        if (name.contains(QLatin1String("lineEdit"))) {
-            if (auto* field = findChild<SelectAllSpinBox*>(QStringLiteral("note") + name.mid(8, 1))) {
-                field->setFocus(Qt::OtherFocusReason);
-            }
+        const int row = readOuts().indexOf(qobject_cast<QLineEdit*>(watched));
+        if (row >= 0) {
+            noteFields().at(row)->setFocus(Qt::OtherFocusReason);
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -151,18 +149,16 @@ void KeyEdit::slotDisconnectElements()
 
 void KeyEdit::slotValueChanged()
 {
-    QObject* source = sender();
-    if (!source || source->metaObject()->className() != QLatin1String("SelectAllSpinBox")) {
+    const QList<SelectAllSpinBox*> fields = noteFields();
+    const int row = fields.indexOf(qobject_cast<SelectAllSpinBox*>(sender()));
+    if (row < 0) {
         return;
     }
-    auto* field = static_cast<SelectAllSpinBox*>(source);
-    const QString fieldName = field->objectName();
+    SelectAllSpinBox* field = fields.at(row);
     const int note = field->value();
-    if (auto* readOut = findChild<QLineEdit*>(QStringLiteral("lineEdit") + fieldName.mid(4, 1))) {
-        readOut->setText(slotSetKeyName(note));
-    }
+    readOuts().at(row)->setText(slotSetKeyName(note));
     emitNotes(&KeyEdit::signalChangeNoteSelection);
-    Q_EMIT signalStoreValue(valueKey(fieldName), QVariant(note), -1);
+    Q_EMIT signalStoreValue(valueKey(field->objectName()), QVariant(note), -1);
     Q_EMIT signalCheckSavedState();
 }
 

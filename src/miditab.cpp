@@ -75,7 +75,6 @@ MidiTab::MidiTab(QWidget *parent)
         modlineRows[i] = new Modlines(midiTabWidget, i);
         modlineRows[i]->slotConnectElements();
     }
-    midiTabShowing = false;
 
     connect(ui->addmodline, SIGNAL(clicked()), this, SLOT(slotAddOrSubtractModlines()));
     connect(ui->deletemodline, SIGNAL(clicked()), this, SLOT(slotAddOrSubtractModlines()));

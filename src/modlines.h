@@ -50,7 +50,6 @@ private:
     void applyWidthRule(const QString &destination);
     void applyAutomaticSourceRules();
     void applySourceEnabling();
-    void announceSourceB();
 };
 
 #endif // MODLINES_H

@@ -44,7 +44,6 @@ Settings::Settings(QWidget *parent)
     saveTimer = new QTimer(this);
     setObjectName(QStringLiteral("Settings"));
     connect(saveTimer, SIGNAL(timeout()), this, SLOT(slotSaveSettingsTimeout()));
-    saveTimeoutCount = 0;
     ui->setupUi(settingsWidget);
     setGeometry(0, 0, 745, 220);
     slotConnectElements();
