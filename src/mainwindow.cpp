@@ -528,18 +528,21 @@ void MainWindow::connectDeviceLink()
     connect(fwUpdateCompleteUi->ok, SIGNAL(clicked()), sysexManager, SLOT(slotResetVariables()));
 }
 
+QList<QComboBox *> MainWindow::displayNameMenus() const
+{
+    return {ui->preset_displayname_1, ui->preset_displayname_2, ui->preset_displayname_3, ui->preset_displayname_4};
+}
+
 void MainWindow::slotConnectElements()
 {
-    for (QComboBox *menu : {ui->preset_displayname_1, ui->preset_displayname_2, ui->preset_displayname_3,
-                            ui->preset_displayname_4}) {
+    for (QComboBox *menu : displayNameMenus()) {
         connect(menu, SIGNAL(currentIndexChanged(int)), this, SLOT(slotValueChanged()));
     }
 }
 
 void MainWindow::slotDisconnectElements()
 {
-    for (QComboBox *menu : {ui->preset_displayname_1, ui->preset_displayname_2, ui->preset_displayname_3,
-                            ui->preset_displayname_4}) {
+    for (QComboBox *menu : displayNameMenus()) {
         disconnect(menu, SIGNAL(currentIndexChanged(int)), this, SLOT(slotValueChanged()));
     }
 }
@@ -564,8 +567,7 @@ void MainWindow::slotValueChanged()
 void MainWindow::slotRecallPreset(QVariantMap preset, QVariantMap)
 {
     slotDisconnectElements();
-    for (QComboBox *menu : {ui->preset_displayname_1, ui->preset_displayname_2, ui->preset_displayname_3,
-                            ui->preset_displayname_4}) {
+    for (QComboBox *menu : displayNameMenus()) {
         menu->setCurrentIndex(menu->findText(preset.value(menu->objectName()).toString()));
     }
     slotConnectElements();
