@@ -549,13 +549,10 @@ void MainWindow::slotDisconnectElements()
 
 void MainWindow::slotValueChanged()
 {
-    QObject *origin = sender();
-    const QString kind = origin ? QString::fromLatin1(origin->metaObject()->className()) : QString();
-    if (kind == QLatin1String("QComboBox")) {
-        auto *menu = static_cast<QComboBox *>(origin);
+    if (auto *menu = qobject_cast<QComboBox *>(sender())) {
         Q_EMIT signalStoreValue(menu->objectName(), QVariant(menu->currentText()), -1);
-    } else if (kind == QLatin1String("QLineEdit")) {
-        const bool named = !static_cast<QLineEdit *>(origin)->text().isEmpty();
+    } else if (auto *field = qobject_cast<QLineEdit *>(sender())) {
+        const bool named = !field->text().isEmpty();
         saveAsUi->save->setEnabled(named);
         if (named) {
             saveAsUi->save->setDefault(true);
