@@ -80,9 +80,6 @@ MainWindow::MainWindow(QWidget *parent)
     QCoreApplication::setOrganizationDomain(QStringLiteral("dravenorinstruments.com"));
     appSettings = new QSettings(this);
 
-    windowHeight = startWindowHeight;
-    windowWidth = 775;
-
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Vantelo Editor"));
     setGeometry(400, 35, windowWidth, windowHeight);
@@ -107,7 +104,6 @@ MainWindow::MainWindow(QWidget *parent)
     ui->centralWidget->installEventFilter(this);
     tabArea->installEventFilter(this);
     loadFonts();
-    isSending = false;
     loadData();
 }
 
