@@ -183,13 +183,21 @@ QPushButton *EditorUnderTest::button(QWidget *panel, const char *name)
     return found;
 }
 
-QAction *EditorUnderTest::menuAction(const QString &text) const
+QAction *EditorUnderTest::findMenuAction(const QString &text) const
 {
     for (QAction *action : window->mainMenuBar->findChildren<QAction *>()) {
         if (action->text() == text) {
             return action;
         }
     }
-    qFatal("no menu item %s", qPrintable(text));
     return nullptr;
+}
+
+QAction *EditorUnderTest::menuAction(const QString &text) const
+{
+    QAction *action = findMenuAction(text);
+    if (!action) {
+        qFatal("no menu item %s", qPrintable(text));
+    }
+    return action;
 }
