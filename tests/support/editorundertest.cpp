@@ -7,6 +7,7 @@
 #include "importexporthandler.h"
 #include "presetinterface.h"
 #include "scriptedfilechooser.h"
+#include "setlist.h"
 #include "sysexmanager.h"
 #include "testbundle.h"
 
@@ -101,8 +102,8 @@ void EditorUnderTest::writeStore(const QList<QVariantMap> &presets)
 void EditorUnderTest::writeSetlist(const QStringList &names)
 {
     QVariantMap setlist;
-    for (int slot = 0; slot < 64; ++slot) {
-        setlist.insert(QString::number(slot), names.value(slot, QStringLiteral("[EMPTY]")));
+    for (int slot = 0; slot < Setlist::numSlots; ++slot) {
+        setlist.insert(Setlist::slotKey(slot), names.value(slot, QStringLiteral("[EMPTY]")));
     }
     TestBundle::writeFile(TestBundle::presetsPath(QStringLiteral("setlist.json")),
                           QJsonDocument::fromVariant(setlist).toJson());
