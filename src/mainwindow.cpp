@@ -80,9 +80,6 @@ MainWindow::MainWindow(QWidget *parent)
     QCoreApplication::setOrganizationDomain(QStringLiteral("dravenorinstruments.com"));
     appSettings = new QSettings(this);
 
-    windowHeight = startWindowHeight;
-    windowWidth = 775;
-
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Vantelo Editor"));
     setGeometry(400, 35, windowWidth, windowHeight);
@@ -107,7 +104,6 @@ MainWindow::MainWindow(QWidget *parent)
     ui->centralWidget->installEventFilter(this);
     tabArea->installEventFilter(this);
     loadFonts();
-    isSending = false;
     loadData();
 }
 
@@ -528,31 +524,31 @@ void MainWindow::connectDeviceLink()
     connect(fwUpdateCompleteUi->ok, SIGNAL(clicked()), sysexManager, SLOT(slotResetVariables()));
 }
 
+QList<QComboBox *> MainWindow::displayNameMenus() const
+{
+    return {ui->preset_displayname_1, ui->preset_displayname_2, ui->preset_displayname_3, ui->preset_displayname_4};
+}
+
 void MainWindow::slotConnectElements()
 {
-    for (QComboBox *menu : {ui->preset_displayname_1, ui->preset_displayname_2, ui->preset_displayname_3,
-                            ui->preset_displayname_4}) {
+    for (QComboBox *menu : displayNameMenus()) {
         connect(menu, SIGNAL(currentIndexChanged(int)), this, SLOT(slotValueChanged()));
     }
 }
 
 void MainWindow::slotDisconnectElements()
 {
-    for (QComboBox *menu : {ui->preset_displayname_1, ui->preset_displayname_2, ui->preset_displayname_3,
-                            ui->preset_displayname_4}) {
+    for (QComboBox *menu : displayNameMenus()) {
         disconnect(menu, SIGNAL(currentIndexChanged(int)), this, SLOT(slotValueChanged()));
     }
 }
 
 void MainWindow::slotValueChanged()
 {
-    QObject *origin = sender();
-    const QString kind = origin ? QString::fromLatin1(origin->metaObject()->className()) : QString();
-    if (kind == QLatin1String("QComboBox")) {
-        auto *menu = static_cast<QComboBox *>(origin);
+    if (auto *menu = qobject_cast<QComboBox *>(sender())) {
         Q_EMIT signalStoreValue(menu->objectName(), QVariant(menu->currentText()), -1);
-    } else if (kind == QLatin1String("QLineEdit")) {
-        const bool named = !static_cast<QLineEdit *>(origin)->text().isEmpty();
+    } else if (auto *field = qobject_cast<QLineEdit *>(sender())) {
+        const bool named = !field->text().isEmpty();
         saveAsUi->save->setEnabled(named);
         if (named) {
             saveAsUi->save->setDefault(true);
@@ -564,8 +560,7 @@ void MainWindow::slotValueChanged()
 void MainWindow::slotRecallPreset(QVariantMap preset, QVariantMap)
 {
     slotDisconnectElements();
-    for (QComboBox *menu : {ui->preset_displayname_1, ui->preset_displayname_2, ui->preset_displayname_3,
-                            ui->preset_displayname_4}) {
+    for (QComboBox *menu : displayNameMenus()) {
         menu->setCurrentIndex(menu->findText(preset.value(menu->objectName()).toString()));
     }
     slotConnectElements();

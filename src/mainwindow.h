@@ -15,6 +15,7 @@ class KeyTab;
 class MidiTab;
 class PresetInterface;
 class QAction;
+class QComboBox;
 class QMenuBar;
 class QSettings;
 class QTabWidget;
@@ -148,6 +149,7 @@ private:
     void waitProcessingEvents(int milliseconds);
     QVariantMap setlistPresetMap();
     QList<QWidget *> dialogPanels() const;
+    QList<QComboBox *> displayNameMenus() const;
 };
 
 #endif // MAINWINDOW_H

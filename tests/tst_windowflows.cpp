@@ -40,16 +40,6 @@ VanteloFirmware firmwareNamed(const QByteArray &version)
     return VanteloFirmware::current();
 }
 
-QAction *actionNamed(MainWindow *window, const QString &text)
-{
-    for (QAction *action : window->mainMenuBar->findChildren<QAction *>()) {
-        if (action->text() == text) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class UrlCatcher : public QObject
@@ -324,7 +314,7 @@ private Q_SLOTS:
                                     "Copy Preset", "Paste Preset", "Paste Preset to New", "Clear Setlist",
                                     "Auto Populate Setlist", "Update/Reload Firmware...", "About Vantelo Editor",
                                     "Documentation...", "Hide Tool Tips"}) {
-            QVERIFY2(actionNamed(window, QString::fromLatin1(text)), text);
+            QVERIFY2(editor->findMenuAction(QString::fromLatin1(text)), text);
         }
     }
 
@@ -341,7 +331,7 @@ private Q_SLOTS:
     void aboutPanelOpensAndClosesWithTheOverlay()
     {
         window = editor->start();
-        actionNamed(window, "About Vantelo Editor")->trigger();
+        editor->menuAction("About Vantelo Editor")->trigger();
         QVERIFY(window->aboutDialog->isVisible());
         QVERIFY(window->overlay->isVisible());
         QCOMPARE(window->aboutDialog->findChild<QLabel *>("expected")->text(), QString("28"));
@@ -355,7 +345,7 @@ private Q_SLOTS:
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler("https", &catcher, "open");
         window = editor->start();
-        actionNamed(window, "Documentation...")->trigger();
+        editor->menuAction("Documentation...")->trigger();
         QDesktopServices::unsetUrlHandler("https");
         QCOMPARE(catcher.opened.size(), 1);
         QVERIFY(catcher.opened.first().path().endsWith(".pdf"));

@@ -7,6 +7,7 @@
 #include "importexporthandler.h"
 #include "presetinterface.h"
 #include "scriptedfilechooser.h"
+#include "setlist.h"
 #include "sysexmanager.h"
 #include "testbundle.h"
 
@@ -101,8 +102,8 @@ void EditorUnderTest::writeStore(const QList<QVariantMap> &presets)
 void EditorUnderTest::writeSetlist(const QStringList &names)
 {
     QVariantMap setlist;
-    for (int slot = 0; slot < 64; ++slot) {
-        setlist.insert(QString::number(slot), names.value(slot, QStringLiteral("[EMPTY]")));
+    for (int slot = 0; slot < Setlist::numSlots; ++slot) {
+        setlist.insert(Setlist::slotKey(slot), names.value(slot, QStringLiteral("[EMPTY]")));
     }
     TestBundle::writeFile(TestBundle::presetsPath(QStringLiteral("setlist.json")),
                           QJsonDocument::fromVariant(setlist).toJson());
@@ -183,13 +184,21 @@ QPushButton *EditorUnderTest::button(QWidget *panel, const char *name)
     return found;
 }
 
-QAction *EditorUnderTest::menuAction(const QString &text) const
+QAction *EditorUnderTest::findMenuAction(const QString &text) const
 {
     for (QAction *action : window->mainMenuBar->findChildren<QAction *>()) {
         if (action->text() == text) {
             return action;
         }
     }
-    qFatal("no menu item %s", qPrintable(text));
     return nullptr;
+}
+
+QAction *EditorUnderTest::menuAction(const QString &text) const
+{
+    QAction *action = findMenuAction(text);
+    if (!action) {
+        qFatal("no menu item %s", qPrintable(text));
+    }
+    return action;
 }

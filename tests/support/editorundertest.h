@@ -78,6 +78,8 @@ public:
     // The button of that object name on a dialog panel; the test stops when there is none.
     static QPushButton *button(QWidget *panel, const char *name);
     QAction *menuAction(const QString &text) const;
+    // The same, or null when no menu holds an item of that text.
+    QAction *findMenuAction(const QString &text) const;
 
     std::unique_ptr<VirtualMidiSystem> midi;
     std::unique_ptr<SimulatedVantelo> device;
