@@ -37,8 +37,6 @@
 #include <QTimer>
 #include <QUrl>
 
-const QString MainWindow::expectedFirmware = QStringLiteral("28");
-
 namespace {
 
 // The online user manual of this editor version.
@@ -208,7 +206,7 @@ void MainWindow::setUpDialogPanels()
     aboutDialog->hide();
     aboutUi->setupUi(aboutDialog);
     aboutDialog->resize(232, 140);
-    aboutUi->expected->setText(expectedFirmware);
+    aboutUi->expected->setText(SysexManager::expectedFirmwareVersion());
     aboutUi->ok->setDefault(true);
 
     importOldFoundDialog->hide();
@@ -220,7 +218,7 @@ void MainWindow::setUpDialogPanels()
 
     fwoodDialog->hide();
     fwoodUi->setupUi(fwoodDialog);
-    fwoodUi->expected->setText(expectedFirmware);
+    fwoodUi->expected->setText(SysexManager::expectedFirmwareVersion());
     fwoodUi->update->setDefault(true);
 
     fwUpdateCompleteDialog->hide();

@@ -42,9 +42,6 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // The firmware version this editor expects the device to run.
-    static const QString expectedFirmware;
-
     QSettings *appSettings = nullptr;
     PresetInterface *presetInterface = nullptr;
     GlobalPresetInterface *globalPresetInterface = nullptr;

@@ -67,6 +67,11 @@ QByteArray readFirmwareFile(const QString& path)
 
 } // namespace
 
+QString SysexManager::expectedFirmwareVersion()
+{
+    return QString::fromLatin1(expectedFirmware.version);
+}
+
 SysexManager::SysexManager(QObject* parent)
     : QObject(parent)
     , firmwareQuery(reinterpret_cast<const char*>(fw_query_syx), fw_query_syx_length)
@@ -187,7 +192,7 @@ void SysexManager::slotReceiveFwQuery(QString sourceName, const MidiMessage& mes
     const QString expectedWindow = QString::fromLatin1(expectedFirmware.window);
     if (window == expectedWindow) {
         qDebug() << "firmware match";
-        Q_EMIT signalFwVersion(QString::fromLatin1(expectedFirmware.version));
+        Q_EMIT signalFwVersion(expectedFirmwareVersion());
         firmwareOk = true;
         dropLinks();
         Q_EMIT signalStopTimer();

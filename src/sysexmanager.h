@@ -19,6 +19,9 @@ class SysexManager : public QObject {
 public:
     explicit SysexManager(QObject* parent);
 
+    // The firmware version this editor expects the device to run.
+    static QString expectedFirmwareVersion();
+
     QString portName;
     QString firmwarePath;
     bool connected = false;

@@ -27,12 +27,7 @@ VanteloFirmware firmwareNamed(const QString& name)
     if (name == QLatin1String("unreleased")) {
         return VanteloFirmware::unreleased();
     }
-    for (const VanteloFirmware& firmware : VanteloFirmware::earlier()) {
-        if (firmware.version == name.toLatin1()) {
-            return firmware;
-        }
-    }
-    return VanteloFirmware::current();
+    return VanteloFirmware::named(name.toLatin1());
 }
 
 QByteArray randomBytes(int count)

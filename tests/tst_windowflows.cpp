@@ -30,16 +30,6 @@ namespace {
 
 const QString shippedFirmware = QDir::cleanPath(QStringLiteral(VANTELO_TEST_FIXTURES "/../../resources/vantelo.syx"));
 
-VanteloFirmware firmwareNamed(const QByteArray &version)
-{
-    for (const VanteloFirmware &firmware : VanteloFirmware::earlier()) {
-        if (firmware.version == version) {
-            return firmware;
-        }
-    }
-    return VanteloFirmware::current();
-}
-
 } // namespace
 
 class UrlCatcher : public QObject
@@ -260,7 +250,7 @@ private Q_SLOTS:
     void firmwarePanelOpensForAnOutOfDateDeviceAndTheUpdateCompletes()
     {
         QVERIFY(QFile::copy(shippedFirmware, TestBundle::resourcesPath() + "vantelo.syx"));
-        editor->device->firmware = firmwareNamed("26");
+        editor->device->firmware = VanteloFirmware::named("26");
         editor->device->firmwareAfterUpdate = VanteloFirmware::current();
         // Longer than the port poll, so the editor sees the device go and come back.
         editor->device->reconnectDelayMs = 1500;

@@ -45,6 +45,16 @@ QList<VanteloFirmware> VanteloFirmware::earlier()
     };
 }
 
+VanteloFirmware VanteloFirmware::named(const QByteArray& version)
+{
+    for (const VanteloFirmware& firmware : earlier()) {
+        if (firmware.version == version) {
+            return firmware;
+        }
+    }
+    return current();
+}
+
 VanteloFirmware VanteloFirmware::unreleased()
 {
     return release("29", 29, "a94c1122");

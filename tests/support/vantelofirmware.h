@@ -21,6 +21,8 @@ struct VanteloFirmware {
     static VanteloFirmware current();
     // The earlier releases the editor knows, oldest first.
     static QList<VanteloFirmware> earlier();
+    // The earlier release of that version; the current firmware when there is none.
+    static VanteloFirmware named(const QByteArray& version);
     // A build the editor knows nothing of.
     static VanteloFirmware unreleased();
     // A device whose status block reads all zero.
