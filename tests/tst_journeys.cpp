@@ -8,6 +8,7 @@
 #include "keyedit.h"
 #include "keytab.h"
 #include "mainwindow.h"
+#include "menuitems.h"
 #include "miditab.h"
 #include "modlines.h"
 #include "presetinterface.h"
@@ -44,15 +45,6 @@ const QString v1Collection = QStringLiteral(VANTELO_TEST_FIXTURES "/v1_collectio
 QVariantMap readJson(const QString &path)
 {
     return QJsonDocument::fromJson(TestBundle::readFile(path)).toVariant().toMap();
-}
-
-QStringList menuTexts(const QComboBox *menu)
-{
-    QStringList texts;
-    for (int i = 0; i < menu->count(); ++i) {
-        texts << menu->itemText(i);
-    }
-    return texts;
 }
 
 } // namespace
@@ -200,7 +192,7 @@ private Q_SLOTS:
 
         window = editor->start();
 
-        QCOMPARE(menuTexts(editor->find<QComboBox>("presetmenu")), shippedPresets);
+        QCOMPARE(menuItems(editor->find<QComboBox>("presetmenu")), shippedPresets);
         QCOMPARE(editor->find<QComboBox>("presetmenu")->currentIndex(), 0);
         QCOMPARE(TestBundle::readFile(TestBundle::presetsPath("setlist.json")), QByteArray());
         for (int slot = 0; slot < 64; ++slot) {
@@ -256,7 +248,7 @@ private Q_SLOTS:
         // Every command that writes a file says that it could not, and the editor goes on.
         editor->answerFileDialogs({presetFile});
         editor->menuAction("Import Preset")->trigger();
-        QCOMPARE(menuTexts(editor->find<QComboBox>("presetmenu")), QStringList {"Solo"});
+        QCOMPARE(menuItems(editor->find<QComboBox>("presetmenu")), QStringList {"Solo"});
         QVERIFY(log.messages.contains("Vantelo Editor JSON Not Found"));
         editor->menuAction("Auto Populate Setlist")->trigger();
         QCOMPARE(slotMenu(0)->currentText(), QString("Solo"));
@@ -331,7 +323,7 @@ private Q_SLOTS:
         // The next start finds everything as it was sent.
         editor->quit();
         window = editor->start();
-        QCOMPARE(menuTexts(editor->find<QComboBox>("presetmenu")), shippedPresets + QStringList {"Stage Chords"});
+        QCOMPARE(menuItems(editor->find<QComboBox>("presetmenu")), shippedPresets + QStringList {"Stage Chords"});
         QCOMPARE(slotMenu(1)->currentText(), QString("Bass Pedals"));
         QCOMPARE(editor->find<QSlider>("globalSensitivity")->value(), 150);
         QVERIFY(editor->find<QCheckBox>("velocityOverride")->isChecked());
@@ -353,7 +345,7 @@ private Q_SLOTS:
         QVERIFY(!window->overlay->isVisible());
         const QStringList imported {"Lead", "Pad", "Solo"};
         for (const QString &name : imported) {
-            QVERIFY2(menuTexts(editor->find<QComboBox>("presetmenu")).contains(name), qPrintable(name));
+            QVERIFY2(menuItems(editor->find<QComboBox>("presetmenu")).contains(name), qPrintable(name));
         }
 
         selectPreset("Lead");
@@ -395,7 +387,7 @@ private Q_SLOTS:
         selectPreset("Lead");
         editor->find<QToolButton>("deletepreset")->click();
         EditorUnderTest::button(window->deleteDialog, "delete_2")->click();
-        QVERIFY(!menuTexts(editor->find<QComboBox>("presetmenu")).contains("Lead"));
+        QVERIFY(!menuItems(editor->find<QComboBox>("presetmenu")).contains("Lead"));
         QCOMPARE(slotMenu(0)->currentText(), emptySlot);
         QCOMPARE(slotMenu(3)->currentText(), emptySlot);
         QCOMPARE(slotMenu(2)->currentText(), QString("Lead Live"));
@@ -504,7 +496,7 @@ private Q_SLOTS:
         editor->quit();
 
         window = editor->start();
-        QCOMPARE(menuTexts(editor->find<QComboBox>("presetmenu")).mid(0, 3), (QStringList {"Lead", "Pad", "Solo"}));
+        QCOMPARE(menuItems(editor->find<QComboBox>("presetmenu")).mid(0, 3), (QStringList {"Lead", "Pad", "Solo"}));
     }
 };
 

@@ -1,6 +1,7 @@
 // The top of the editor window as its form builds it: texts, menus, focus chain, what the
 // title covers, the fonts and images it shows, and whether every text fits its widget.
 #include "mainwindow.h"
+#include "menuitems.h"
 #include "testbundle.h"
 
 #include <QComboBox>
@@ -128,11 +129,7 @@ void tst_MainWindowForm::displayNameMenusOfferTheSameCharacters()
     for (const char* name :
         { "preset_displayname_1", "preset_displayname_2", "preset_displayname_3", "preset_displayname_4" }) {
         QComboBox* menu = widget<QComboBox>(name);
-        QStringList items;
-        for (int i = 0; i < menu->count(); ++i) {
-            items << menu->itemText(i);
-        }
-        QCOMPARE(items, expected);
+        QCOMPARE(menuItems(menu), expected);
         // Letters the device's display cannot show are not offered.
         QCOMPARE(menu->findText(QStringLiteral("K")), -1);
     }

@@ -1,3 +1,4 @@
+#include "menuitems.h"
 #include "setlist.h"
 #include "testbundle.h"
 
@@ -210,11 +211,7 @@ void TestSetlist::constructionReadsFileAndShowsPlaceholders()
     const QStringList placeholders = { QStringLiteral("PRESET_NAME"), "1", "2", "3", "4", "5", "6", "7", "8", "9" };
     for (int slot = 0; slot < Setlist::numSlots; ++slot) {
         QCOMPARE(setlist->setlistMenus.at(slot), menu(slot));
-        QStringList items;
-        for (int i = 0; i < menu(slot)->count(); ++i) {
-            items.append(menu(slot)->itemText(i));
-        }
-        QCOMPARE(items, placeholders);
+        QCOMPARE(menuItems(menu(slot)), placeholders);
         QCOMPARE(menu(slot)->currentIndex(), 0);
         QCOMPARE(menu(slot)->toolTip(), QStringLiteral("Select a preset to include in the Setlist."));
         QVERIFY(!menu(slot)->isEditable());

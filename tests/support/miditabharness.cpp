@@ -100,15 +100,6 @@ QSpinBox *MidiTabHarness::tabField(const QString &name) const
     return tab->findChild<QSpinBox *>(name);
 }
 
-QStringList menuItems(const QComboBox *menu)
-{
-    QStringList texts;
-    for (int i = 0; i < menu->count(); ++i) {
-        texts.append(menu->itemText(i));
-    }
-    return texts;
-}
-
 QVariantMap voiceBOff()
 {
     return {{QStringLiteral("voice_b_channel"), 0}};

@@ -1,6 +1,7 @@
 #ifndef MIDITABHARNESS_H
 #define MIDITABHARNESS_H
 
+#include "menuitems.h"
 #include "miditab.h"
 #include "presetinterface.h"
 
@@ -45,7 +46,6 @@ private Q_SLOTS:
     void slotRecordDirty(bool isDirty);
 };
 
-QStringList menuItems(const QComboBox *menu);
 // Changes that switch voice B off, or on with a channel and modline 1's voice B source,
 // consistently: a preset made with them alone is recalled without a store.
 QVariantMap voiceBOff();
