@@ -17,34 +17,35 @@ constexpr int whiteKeyTop = 180;
 constexpr int keyWidth = 58;
 constexpr int keyHeight = 133;
 
-// The fields of a key take its colours: light fields with dark text on a black or selected key,
-// the other way round on a white key.
-const char lightColour[] = "rgb(242, 242, 242)";
-const char darkColour[] = "rgb(65,65,65)";
-
-QString keyStyle(const char* fieldColour, const char* textColour, const char* image)
+// Light fields with dark text; the black key and the selected key differ only in their image.
+QString lightKeyStyle(const char* image)
 {
-    return QStringLiteral("QSpinBox{font:9pt'Droid Sans Mono';border:none;background-color:%1;"
-                          "color:%2;padding-left: 2px}QSpinBox:focus{border:none;outline:none;}"
-                          "QLineEdit{font:9pt'Droid Sans Mono';border:none;background-color:%1;"
-                          "color:%2;padding:1px1px1px3px;}QFrame{background-color:transparent;"
-                          "border:none;image:url(:/ui/ui_images/%3)}")
-        .arg(QLatin1String(fieldColour), QLatin1String(textColour), QLatin1String(image));
+    return QStringLiteral("QSpinBox{font:9pt'Droid Sans Mono';border:none;background-color:rgb(242, 242, 242);"
+                          "color:rgb(65,65,65);padding-left: 2px}QSpinBox:focus{border:none;outline:none;}"
+                          "QLineEdit{font:9pt'Droid Sans Mono';border:none;background-color:rgb(242, 242, 242);"
+                          "color:rgb(65,65,65);padding:1px1px1px3px;}QFrame{background-color:transparent;"
+                          "border:none;image:url(:/ui/ui_images/%1)}")
+        .arg(QLatin1String(image));
 }
 
 QString blackKeyStyle()
 {
-    return keyStyle(lightColour, darkColour, "key_edit_background_black.png");
+    return lightKeyStyle("key_edit_background_black.png");
 }
 
 QString selectedKeyStyle()
 {
-    return keyStyle(lightColour, darkColour, "key_edit_background_blue.png");
+    return lightKeyStyle("key_edit_background_blue.png");
 }
 
+// Written out whole: its text differs from the light style's in more than the colours.
 QString whiteKeyStyle()
 {
-    return keyStyle(darkColour, lightColour, "key_edit_background_white.png");
+    return QStringLiteral("QSpinBox{font:9pt'Droid Sans Mono';border:none;background-color:rgb(65,65,65);"
+                          "color:rgb(242, 242, 242);padding-left: 2px;}QSpinBox:focus{border:none;outline:none;}"
+                          "QLineEdit{font:9pt'Droid Sans Mono';border:none;background-color:rgb(65,65,65);"
+                          "color:rgb(242, 242, 242);padding:1px1px1px3px;}QFrame{background-color:transparent;"
+                          "border:none;image:url(:/ui/ui_images/key_edit_background_white.png)}");
 }
 } // namespace
 
