@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     cmake g++ make
     qtbase5-dev qtbase5-dev-tools
-    juce-modules-source
+    juce-modules-source libasound2-dev
     fonts-beteckna fonts-noto-mono
     xvfb xauth
 )

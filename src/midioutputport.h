@@ -12,7 +12,8 @@ public:
 
     // The port's name as the MIDI service lists it.
     virtual QString name() const = 0;
-    // Sends the message's bytes at once, unchanged.
+    // Sends the message's bytes unchanged, in the order of the calls. It may return before they
+    // have all gone out: the port keeps its own copy.
     virtual void sendMessageNow(const juce::MidiMessage& message) = 0;
 };
 

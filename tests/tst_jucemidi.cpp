@@ -1,3 +1,4 @@
+#include "alsamidi.h"
 #include "jucemidiservice.h"
 #include "midiinputport.h"
 #include "midimanager.h"
@@ -5,11 +6,37 @@
 #include "sysexmanager.h"
 
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace {
 const QString devicePort = QStringLiteral("Vantelo Port 1");
+
+QStringList loggedLines;
+void collectLogLine(QtMsgType, const QMessageLogContext&, const QString& line)
+{
+    loggedLines.append(line);
 }
+
+// Everything the calls write to standard error, and every log line they make.
+template <typename Calls> QPair<QByteArray, QStringList> outputOf(Calls calls)
+{
+    QTemporaryFile capture;
+    capture.open();
+    const int savedError = dup(STDERR_FILENO);
+    dup2(capture.handle(), STDERR_FILENO);
+    loggedLines.clear();
+    const QtMessageHandler testLog = qInstallMessageHandler(collectLogLine);
+    calls();
+    qInstallMessageHandler(testLog);
+    dup2(savedError, STDERR_FILENO);
+    close(savedError);
+    capture.seek(0);
+    return { capture.readAll(), loggedLines };
+}
+} // namespace
 
 // The program's own MIDI service on this machine: no MIDI driver, so JUCE finds no port.
 class TestJuceMidi : public QObject, private MidiInputReceiver {
@@ -20,6 +47,8 @@ private Q_SLOTS:
     void serviceListsAndOpensNothing();
     void portManagerFailsCleanly();
     void deviceLinkFindsNoDevice();
+    void missingSequencerIsLoggedOnceNotAtEveryPoll();
+    void eachAlsaMessageIsLoggedOnce();
 
 private:
     void handleIncomingMidiMessage(MidiInputPort*, const juce::MidiMessage&) override
@@ -79,6 +108,38 @@ void TestJuceMidi::deviceLinkFindsNoDevice()
     link.slotSendFwQuery();
     QCOMPARE(timerStops.count(), 1);
     delete link.midiManager;
+}
+
+void TestJuceMidi::missingSequencerIsLoggedOnceNotAtEveryPoll()
+{
+    const auto [standardError, logged] = outputOf([] {
+        JuceMidiService service;
+        for (int poll = 0; poll < 8; ++poll) {
+            service.inputPortNames();
+            service.outputPortNames();
+        }
+    });
+    // alsa-lib prints nothing of its own; its message reaches the log at most once (once in
+    // all, so none here if an earlier list read logged it).
+    QVERIFY2(standardError.isEmpty(), standardError.constData());
+    QVERIFY2(logged.size() <= 1, qPrintable(logged.join('\n')));
+    for (const QString& line : logged) {
+        QVERIFY2(line.startsWith("no ALSA sequencer"), qPrintable(line));
+    }
+}
+
+void TestJuceMidi::eachAlsaMessageIsLoggedOnce()
+{
+    const QString rawFailure = QStringLiteral("rawmidi_hw.c:233:(snd_rawmidi_hw_open) open /dev/snd/midiC1D0 failed");
+    const auto [standardError, logged] = outputOf([&] {
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            AlsaMidi::logLibraryError(QStringLiteral("snd_rawmidi_hw_open"), rawFailure);
+            AlsaMidi::logLibraryError(QStringLiteral("snd_rawmidi_hw_open"), rawFailure + ": Device busy");
+        }
+    });
+    QVERIFY(standardError.isEmpty());
+    QCOMPARE(logged,
+        QStringList({ "ALSA: " + rawFailure, "ALSA: " + rawFailure + ": Device busy" }));
 }
 
 QTEST_MAIN(TestJuceMidi)

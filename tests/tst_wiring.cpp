@@ -80,7 +80,9 @@ private Q_SLOTS:
         const QStringList messages = messagesOf([] { MainWindow window; });
         for (const QString &message : messages) {
             QVERIFY2(!message.contains(QLatin1String("QObject::connect")), qPrintable(message));
-            QVERIFY2(!message.contains(QLatin1String("No such")), qPrintable(message));
+            // Qt's words for a name it cannot resolve (a system message may say "No such file").
+            QVERIFY2(!message.contains(QRegularExpression(QStringLiteral("No such (signal|slot|method)"))),
+                     qPrintable(message));
         }
     }
 

@@ -1,0 +1,114 @@
+#include "rawmidioutputport.h"
+
+#include "rawmidistream.h"
+
+#include <QDebug>
+
+#include <cerrno>
+#include <numeric>
+
+RawMidiOutputPort::RawMidiOutputPort(std::unique_ptr<RawMidiStream> device, const QString &name)
+    : portName(name)
+    , device(std::move(device))
+    , writer([this] { writeQueue(); })
+{
+}
+
+RawMidiOutputPort::~RawMidiOutputPort()
+{
+    std::unique_lock<std::mutex> guard(lock);
+    closing = true;
+    queueChanged.notify_all();
+    abandoned = !queueChanged.wait_for(guard, closingGrace, [this] { return writerDone; });
+    guard.unlock();
+    writer.join();
+
+    if (const qsizetype unsent = unsentBytes()) {
+        qDebug() << "____ERROR: Closing" << portName << "with" << unsent << "bytes not yet sent: they are dropped.";
+        device->discardOutput();
+    }
+}
+
+QString RawMidiOutputPort::name() const
+{
+    return portName;
+}
+
+void RawMidiOutputPort::sendMessageNow(const juce::MidiMessage &message)
+{
+    // A copy: the caller's bytes may be reused for the next message while this one still drains.
+    QByteArray bytes(reinterpret_cast<const char *>(message.getRawData()), message.getRawDataSize());
+    std::lock_guard<std::mutex> guard(lock);
+    queue.push_back(std::move(bytes));
+    queueChanged.notify_all();
+}
+
+void RawMidiOutputPort::writeQueue()
+{
+    QByteArray message;
+    while (takeNextMessage(message)) {
+        writeMessage(message);
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    writerDone = true;
+    queueChanged.notify_all();
+}
+
+bool RawMidiOutputPort::takeNextMessage(QByteArray &message)
+{
+    std::unique_lock<std::mutex> guard(lock);
+    queueChanged.wait(guard, [this] { return !queue.empty() || closing; });
+    if (queue.empty() || abandoned) {
+        return false;
+    }
+    message = queue.front();
+    queue.pop_front();
+    inFlight = message.size();
+    return true;
+}
+
+void RawMidiOutputPort::writeMessage(const QByteArray &message)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(message.constData());
+    qsizetype sent = 0;
+    while (sent < message.size()) {
+        const long taken = device->write(bytes + sent, static_cast<std::size_t>(message.size() - sent));
+        if (taken < 0 && taken != -EAGAIN) {
+            dropQueued(qPrintable(qt_error_string(static_cast<int>(-taken))), sent, message.size());
+            return;
+        }
+        if (taken > 0) {
+            sent += taken;
+        }
+        if (!recordProgress(message.size() - sent)) {
+            return;
+        }
+        if (taken <= 0) {
+            // The device's buffer is full: its back-pressure sets the pace.
+            device->wait(RawMidiStream::waitSliceMs);
+        }
+    }
+}
+
+bool RawMidiOutputPort::recordProgress(qsizetype unsentOfMessage)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    inFlight = unsentOfMessage;
+    return !abandoned;
+}
+
+void RawMidiOutputPort::dropQueued(const char *why, qsizetype bytesOut, qsizetype messageSize)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    qDebug() << "____ERROR: Cannot send sysex to" << portName << "--" << why << "after" << bytesOut << "of"
+             << messageSize << "bytes; the rest and" << queue.size() << "queued messages are dropped.";
+    queue.clear();
+    inFlight = 0;
+}
+
+qsizetype RawMidiOutputPort::unsentBytes() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return std::accumulate(queue.cbegin(), queue.cend(), inFlight,
+        [](qsizetype total, const QByteArray &message) { return total + message.size(); });
+}

@@ -1,0 +1,56 @@
+#ifndef RAWMIDIOUTPUTPORT_H
+#define RAWMIDIOUTPUTPORT_H
+
+#include "midioutputport.h"
+
+#include <QByteArray>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class RawMidiStream;
+
+// An output port that writes through a raw MIDI device. A message of any length goes out whole
+// and in order, at the pace the device takes it: the port queues a copy of each message and a
+// thread of its own writes the queue, one message after the other, so the caller never waits.
+class RawMidiOutputPort final : public MidiOutputPort
+{
+public:
+    RawMidiOutputPort(std::unique_ptr<RawMidiStream> device, const QString &name);
+    // Gives what is queued up to a second to go out; whatever is left then is dropped and logged.
+    ~RawMidiOutputPort() override;
+
+    QString name() const override;
+    void sendMessageNow(const juce::MidiMessage &message) override;
+
+    static constexpr std::chrono::milliseconds closingGrace {1000};
+
+private:
+    void writeQueue();
+    bool takeNextMessage(QByteArray &message);
+    void writeMessage(const QByteArray &message);
+    // Notes how much of the message is left; false once the port has given up on it.
+    bool recordProgress(qsizetype unsentOfMessage);
+    void dropQueued(const char *why, qsizetype bytesOut, qsizetype messageSize);
+    qsizetype unsentBytes() const;
+
+    const QString portName;
+    const std::unique_ptr<RawMidiStream> device;
+
+    mutable std::mutex lock;
+    std::condition_variable queueChanged;
+    std::deque<QByteArray> queue;
+    // Bytes of the message being written that have not gone out yet.
+    qsizetype inFlight = 0;
+    bool closing = false;
+    bool abandoned = false;
+    bool writerDone = false;
+    // Declared last: it starts once everything it uses is in place.
+    std::thread writer;
+};
+
+#endif // RAWMIDIOUTPUTPORT_H

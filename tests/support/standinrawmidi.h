@@ -1,0 +1,52 @@
+#ifndef STANDINRAWMIDI_H
+#define STANDINRAWMIDI_H
+
+#include "rawmidiaddress.h"
+#include "rawmidistream.h"
+
+#include <QByteArray>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+// A raw MIDI device for tests: it records every byte the program writes, gives the bytes the
+// test hands it, and misbehaves on demand the way a real one does (a few bytes per write, a full
+// buffer, "try again", a failure part-way). It outlives the streams opened on it, so a test can
+// look at it after the port that owned a stream is gone.
+class StandInRawMidi
+{
+public:
+    StandInRawMidi();
+
+    // A stream on this device, for a port to own.
+    std::unique_ptr<RawMidiStream> open(RawMidiDirection direction);
+
+    // At most this many bytes per write.
+    void setBytesPerWrite(int count);
+    // Every n-th write reports "try again" (0: none does).
+    void setTryAgainEvery(int n);
+    // The device takes bytes until it has received this many in all, then its buffer stays full;
+    // -1: no limit.
+    void setAcceptLimit(qsizetype total);
+    // Once it has received this many bytes in all, every write fails with error (a negative errno).
+    void failAfter(qsizetype total, long error);
+
+    QByteArray received() const;
+    int discardCount() const;
+    int openStreamCount() const;
+
+    // Bytes for the program to read, in pieces of at most pieceSize bytes per read.
+    void give(const QByteArray &bytes, int pieceSize);
+    // Every read from now on fails with error (a negative errno).
+    void failReads(long error);
+    // How many reads have failed so far.
+    int failedReadCount() const;
+
+private:
+    class Stream;
+    struct State;
+    const std::shared_ptr<State> state;
+};
+
+#endif // STANDINRAWMIDI_H

@@ -1,0 +1,179 @@
+#include "rawmidioutputport.h"
+#include "rawmidistream.h"
+#include "standinrawmidi.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <cerrno>
+#include <memory>
+
+namespace {
+
+const QString devicePort = QStringLiteral("Vantelo Port 1");
+
+// SysEx messages back to back, as the preset image (one) or a firmware file (several) holds them:
+// F0, 7-bit data, F7.
+QByteArray sysexStream(int totalSize, int messageSize, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QByteArray bytes;
+    while (bytes.size() < totalSize) {
+        const int size = std::min(messageSize, totalSize - bytes.size());
+        bytes.append(char(0xf0));
+        for (int i = 1; i < size - 1; ++i) {
+            bytes.append(char(random.bounded(0x80)));
+        }
+        bytes.append(char(0xf7));
+    }
+    return bytes;
+}
+
+void send(MidiOutputPort &port, const QByteArray &bytes)
+{
+    port.sendMessageNow(juce::MidiMessage(bytes.constData(), bytes.size(), 0.0));
+}
+
+} // namespace
+
+// The writer behind a raw MIDI device: whole messages, in order, at the device's pace; failures
+// logged and stopped cleanly; closing bounded.
+class TestRawMidiOutputPort : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void messageArrivesWholeAtTheDevicesPace_data();
+    void messageArrivesWholeAtTheDevicesPace();
+    void messagesInARowDoNotInterleave();
+    void portKeepsItsOwnCopyOfTheBytes();
+    void failurePartWayIsLoggedAndDropsTheRest();
+    void closingWhileDrainingIsBounded();
+};
+
+void TestRawMidiOutputPort::messageArrivesWholeAtTheDevicesPace_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("messageSize");
+    QTest::addColumn<int>("bytesPerWrite");
+    QTest::addColumn<int>("tryAgainEvery");
+
+    // 64 presets: 19 + 8 * ceil((17 + 195 * 64) / 7) bytes.
+    QTest::newRow("preset image, 256 bytes a write") << 14307 << 14307 << 256 << 0;
+    QTest::newRow("preset image, busy device") << 14307 << 14307 << 100 << 3;
+    QTest::newRow("preset image, a byte a write") << 14307 << 14307 << 1 << 2;
+    QTest::newRow("firmware file of 60,000 bytes") << 60000 << 4000 << 700 << 5;
+    QTest::newRow("firmware file, device takes all") << 60000 << 4000 << 100000 << 0;
+}
+
+void TestRawMidiOutputPort::messageArrivesWholeAtTheDevicesPace()
+{
+    QFETCH(int, size);
+    QFETCH(int, messageSize);
+    QFETCH(int, bytesPerWrite);
+    QFETCH(int, tryAgainEvery);
+
+    StandInRawMidi device;
+    device.setBytesPerWrite(bytesPerWrite);
+    device.setTryAgainEvery(tryAgainEvery);
+    const QByteArray message = sysexStream(size, messageSize, 7);
+    {
+        RawMidiOutputPort port(device.open(RawMidiDirection::Output), devicePort);
+        QCOMPARE(port.name(), devicePort);
+        send(port, message);
+        QTRY_COMPARE_WITH_TIMEOUT(device.received().size(), size, 20000);
+    }
+    QCOMPARE(device.received(), message);
+    QCOMPARE(device.discardCount(), 0);
+    QCOMPARE(device.openStreamCount(), 0);
+}
+
+void TestRawMidiOutputPort::messagesInARowDoNotInterleave()
+{
+    StandInRawMidi device;
+    device.setBytesPerWrite(97);
+    device.setTryAgainEvery(2);
+    const QByteArray settings = sysexStream(163, 163, 1);
+    const QByteArray image = sysexStream(14307, 14307, 2);
+    const QByteArray query = sysexStream(67, 67, 3);
+
+    RawMidiOutputPort port(device.open(RawMidiDirection::Output), devicePort);
+    send(port, settings);
+    send(port, image);
+    send(port, query);
+    QTRY_COMPARE_WITH_TIMEOUT(device.received().size(), settings.size() + image.size() + query.size(), 20000);
+    QCOMPARE(device.received(), settings + image + query);
+}
+
+void TestRawMidiOutputPort::portKeepsItsOwnCopyOfTheBytes()
+{
+    StandInRawMidi device;
+    device.setAcceptLimit(0);
+    RawMidiOutputPort port(device.open(RawMidiDirection::Output), devicePort);
+
+    // The encoder reuses one buffer: the next message overwrites it while this one still waits.
+    QByteArray buffer = sysexStream(5000, 5000, 4);
+    const QByteArray first = buffer;
+    send(port, buffer);
+    buffer.fill(char(0x55));
+    device.setAcceptLimit(-1);
+
+    QTRY_COMPARE_WITH_TIMEOUT(device.received().size(), first.size(), 20000);
+    QCOMPARE(device.received(), first);
+}
+
+void TestRawMidiOutputPort::failurePartWayIsLoggedAndDropsTheRest()
+{
+    StandInRawMidi device;
+    device.setBytesPerWrite(256);
+    device.setAcceptLimit(0);
+    device.failAfter(5000, -ENODEV);
+    const QByteArray image = sysexStream(14307, 14307, 5);
+
+    QTest::ignoreMessage(QtDebugMsg,
+        QRegularExpression(QStringLiteral("^____ERROR: Cannot send sysex to \"Vantelo Port 1\" -- .+ after 5000 of "
+                                          "14307 bytes; the rest and 2 queued messages are dropped\\.$")));
+    QElapsedTimer closing;
+    {
+        RawMidiOutputPort port(device.open(RawMidiDirection::Output), devicePort);
+        send(port, image);
+        send(port, sysexStream(163, 163, 6));
+        send(port, sysexStream(67, 67, 7));
+        device.setAcceptLimit(-1);
+        QTRY_COMPARE_WITH_TIMEOUT(device.received().size(), 5000, 20000);
+        closing.start();
+    }
+    // Nothing was left to drop: closing after a failure does not wait for its grace.
+    QVERIFY(closing.elapsed() < RawMidiOutputPort::closingGrace.count());
+    QCOMPARE(device.received(), image.left(5000));
+    QCOMPARE(device.discardCount(), 0);
+}
+
+void TestRawMidiOutputPort::closingWhileDrainingIsBounded()
+{
+    StandInRawMidi device;
+    // The device's buffer fills with the first 4096 bytes and never drains again.
+    device.setAcceptLimit(4096);
+    const QByteArray image = sysexStream(14307, 14307, 8);
+
+    QTest::ignoreMessage(
+        QtDebugMsg, "____ERROR: Closing \"Vantelo Port 1\" with 10374 bytes not yet sent: they are dropped.");
+    QElapsedTimer closing;
+    {
+        RawMidiOutputPort port(device.open(RawMidiDirection::Output), devicePort);
+        send(port, image);
+        send(port, sysexStream(163, 163, 9));
+        QTRY_COMPARE_WITH_TIMEOUT(device.received().size(), 4096, 20000);
+        closing.start();
+    }
+    const qint64 closingMs = closing.elapsed();
+    QVERIFY2(closingMs >= RawMidiOutputPort::closingGrace.count() - 50, qPrintable(QString::number(closingMs)));
+    QVERIFY2(closingMs < RawMidiOutputPort::closingGrace.count() + 500, qPrintable(QString::number(closingMs)));
+    QCOMPARE(device.discardCount(), 1);
+    QCOMPARE(device.openStreamCount(), 0);
+    QCOMPARE(device.received(), image.left(4096));
+}
+
+QTEST_GUILESS_MAIN(TestRawMidiOutputPort)
+#include "tst_rawmidioutputport.moc"
