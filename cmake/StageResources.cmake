@@ -1,6 +1,5 @@
-# Lays out the bundle's Resources folder beside the program.
-# Files the user keeps (the preset store, settings, setlist) are copied only when absent,
-# so a rebuild never overwrites the user's presets.
+# Lays out the bundle's Resources folder beside the program, in the build and at install
+# (rules in stage_resources.cmake).
 
 # Free stand-ins (Debian packages fonts-beteckna and fonts-noto-mono) for the two faces the forms
 # name, shipped under the file names the editor loads: BetecknaGS for Futura PT, Noto Sans Mono,
@@ -15,17 +14,28 @@ foreach(font VANTELO_FUTURA_FONT_FILE VANTELO_FUTURA_BOLD_FONT_FILE VANTELO_MONO
     endif()
 endforeach()
 
-set(VANTELO_STAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/stage_resources.cmake)
+# The staging script with its inputs; the destination (-DDEST_DIR=...) goes in front.
+set(VANTELO_STAGE_ARGUMENTS
+    -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/resources
+    -DFUTURA_FONT=${VANTELO_FUTURA_FONT_FILE}
+    -DMONO_FONT=${VANTELO_MONO_FONT_FILE}
+    -P ${CMAKE_CURRENT_LIST_DIR}/stage_resources.cmake)
 
 function(vantelo_stage_resources target resources_dir)
     add_custom_target(${target}_resources ALL
-        COMMAND ${CMAKE_COMMAND}
-            -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/resources
-            -DDEST_DIR=${resources_dir}
-            -DFUTURA_FONT=${VANTELO_FUTURA_FONT_FILE}
-            -DMONO_FONT=${VANTELO_MONO_FONT_FILE}
-            -P ${VANTELO_STAGE_SCRIPT}
+        COMMAND ${CMAKE_COMMAND} -DDEST_DIR=${resources_dir} ${VANTELO_STAGE_ARGUMENTS}
         COMMENT "Staging the bundle's Resources folder"
         VERBATIM)
     add_dependencies(${target} ${target}_resources)
+endfunction()
+
+# Stages the Resources folder at that path below the install prefix, by the same rules.
+function(vantelo_install_resources resources_dir)
+    set(arguments "")
+    foreach(argument ${VANTELO_STAGE_ARGUMENTS})
+        string(APPEND arguments " [==[${argument}]==]")
+    endforeach()
+    install(CODE "execute_process(COMMAND [==[${CMAKE_COMMAND}]==]
+        \"-DDEST_DIR=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${resources_dir}\"${arguments}
+        COMMAND_ERROR_IS_FATAL ANY)")
 endfunction()

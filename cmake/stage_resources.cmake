@@ -1,25 +1,27 @@
-# Run with cmake -P: copies SOURCE_DIR into DEST_DIR, never replacing a file that is already there.
-# The fonts are the build's own, not the user's: they follow the build.
+# Run with cmake -P: lays out the bundle's Resources folder at DEST_DIR from SOURCE_DIR and the
+# two font files. What the program ships (the firmware file, the blank preset, the fonts) follows
+# the build: a staged copy that differs is replaced. The user's data files are created only when
+# absent and never replaced, so neither a rebuild nor a new install touches the user's presets.
+cmake_minimum_required(VERSION 3.21)
+
+set(user_data_files presets/Vantelo.json presets/setlist.json presets/settings.json)
+
 file(MAKE_DIRECTORY ${DEST_DIR}/presets)
 
-function(copy_if_absent source destination)
-    if(NOT EXISTS ${destination} AND EXISTS ${source})
-        get_filename_component(folder ${destination} DIRECTORY)
-        file(MAKE_DIRECTORY ${folder})
-        file(COPY_FILE ${source} ${destination})
+function(stage_file source relative)
+    set(destination ${DEST_DIR}/${relative})
+    if(NOT EXISTS "${source}" OR (relative IN_LIST user_data_files AND EXISTS "${destination}"))
+        return()
     endif()
-endfunction()
-
-function(copy_font source destination)
-    if(EXISTS "${source}")
-        file(COPY_FILE ${source} ${destination} ONLY_IF_DIFFERENT)
-    endif()
+    get_filename_component(folder ${destination} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    file(COPY_FILE ${source} ${destination} ONLY_IF_DIFFERENT)
 endfunction()
 
 file(GLOB_RECURSE shipped RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)
 foreach(relative ${shipped})
-    copy_if_absent(${SOURCE_DIR}/${relative} ${DEST_DIR}/${relative})
+    stage_file(${SOURCE_DIR}/${relative} ${relative})
 endforeach()
 
-copy_font("${FUTURA_FONT}" ${DEST_DIR}/FuturaPT-Book.otf)
-copy_font("${MONO_FONT}" ${DEST_DIR}/DroidSansMono.ttf)
+stage_file("${FUTURA_FONT}" FuturaPT-Book.otf)
+stage_file("${MONO_FONT}" DroidSansMono.ttf)

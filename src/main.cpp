@@ -1,4 +1,4 @@
-#include "mainwindow.h"
+#include "editorlaunch.h"
 
 #include <QApplication>
 
@@ -10,7 +10,5 @@ int main(int argc, char* argv[])
         qputenv("QT_FONT_DPI", "72");
     }
     QApplication application(argc, argv);
-    MainWindow window;
-    window.show();
-    return application.exec();
+    return runEditor();
 }

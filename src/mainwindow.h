@@ -93,6 +93,9 @@ public:
     // Everything the window places sits this much lower, and every fixed height grows by it.
     int menuBarHeight = 0;
 
+    // Registers the bundle's two fonts and leads the family names the style sheets use to them.
+    static void loadFonts();
+
 Q_SIGNALS:
     void signalStoreValue(QString name, QVariant value, int presetNum);
     void signalCheckSavedState();
@@ -138,7 +141,6 @@ private:
     void centrePanelsOn(int centreX, int centreY);
     void centrePanels();
     void prepareWidgets();
-    void loadFonts();
     void loadData();
     void connectPanelButtons();
     void connectDeviceLink();

@@ -66,6 +66,8 @@ void captureMessage(QtMsgType type, const QMessageLogContext &context, const QSt
 {
     if (activeCapture) {
         activeCapture->messages.append(message);
+        activeCapture->sources.append(
+            {QString::fromUtf8(context.file), context.line, QString::fromUtf8(context.function)});
     }
     if (previousHandler) {
         previousHandler(type, context, message);

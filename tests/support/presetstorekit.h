@@ -33,6 +33,14 @@ public:
     LogCapture &operator=(const LogCapture &) = delete;
 
     QStringList messages;
+    // Where each message was logged, in the same order.
+    struct Source
+    {
+        QString file;
+        int line;
+        QString function;
+    };
+    QList<Source> sources;
     QStringList startingWith(const QString &prefix) const;
     // Whether any message holds the text.
     bool mentions(const QString &text) const;
