@@ -18,6 +18,7 @@
 #include "keytab.h"
 #include "miditab.h"
 #include "modlines.h"
+#include "panelmodality.h"
 #include "presetinterface.h"
 #include "setlist.h"
 #include "settings.h"
@@ -92,6 +93,8 @@ MainWindow::MainWindow(QWidget *parent)
     slotInitMenuBar();
     placeUnderMenuBar();
     slotConnectInterfaces();
+    // Shown panels hold the keyboard and the menu commands too, not only the mouse.
+    new PanelModality(this, mainMenuBar, dialogPanels());
 
     // A first recall while the store is still empty: every editor starts from an empty preset.
     ui->presetmenu->setCurrentIndex(0);
