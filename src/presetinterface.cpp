@@ -117,11 +117,9 @@ void PresetInterface::slotSavePresetAs(QString presetName)
     if (ignoresCommandDuringImport("save as")) {
         return;
     }
-    if (!hasPreset(currentPresetIndex)) {
-        qDebug() << "Save as needs a current preset";
-        return;
-    }
-    QVariantMap copy = presetAt(jsonMasterMapCopy, currentPresetIndex);
+    // Without a current preset (an empty store) the new preset is the default preset.
+    QVariantMap copy = hasPreset(currentPresetIndex) ? presetAt(jsonMasterMapCopy, currentPresetIndex)
+                                                     : withDefaultKeys(QVariantMap(), KeyChanges::Quiet);
     copy.insert(QStringLiteral("preset_name"), presetName);
     if (!appendPreset(copy)) {
         return;
