@@ -449,6 +449,8 @@ void MainWindow::slotConnectInterfaces()
     for (QObject *changer : presetListChangers) {
         connect(changer, SIGNAL(signalPresetMenu(int)), this, SLOT(slotSetPresetMenu(int)));
     }
+    connect(presetInterface, SIGNAL(signalPresetRenamed(int, QString)), this,
+            SLOT(slotShowPresetName(int, QString)));
 
     connect(ui->deletepreset, SIGNAL(clicked()), overlay, SLOT(raise()));
     connect(ui->deletepreset, SIGNAL(clicked()), overlay, SLOT(show()));
@@ -599,6 +601,15 @@ void MainWindow::slotPopulatePresetMenu()
         setlistTab->slotRecallSetlist();
         setlistTab->slotPopulateSetlistAfterDelete(ui->presetmenu);
     }
+}
+
+void MainWindow::slotShowPresetName(int presetNum, QString presetName)
+{
+    // The item changes in place: the menu keeps its selection and recalls nothing. The setlist
+    // menus take the new list and then show their slots as the setlist names them.
+    ui->presetmenu->setItemText(presetNum, presetName);
+    setlistTab->slotPopulateSetlistMenus(ui->presetmenu);
+    setlistTab->slotRecallSetlist();
 }
 
 void MainWindow::slotSetPresetMenu(int presetNum)
