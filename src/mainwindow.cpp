@@ -18,6 +18,7 @@
 #include "keytab.h"
 #include "miditab.h"
 #include "modlines.h"
+#include "panelmodality.h"
 #include "presetinterface.h"
 #include "setlist.h"
 #include "settings.h"
@@ -92,6 +93,8 @@ MainWindow::MainWindow(QWidget *parent)
     slotInitMenuBar();
     placeUnderMenuBar();
     slotConnectInterfaces();
+    // Shown panels hold the keyboard and the menu commands too, not only the mouse.
+    new PanelModality(this, mainMenuBar, dialogPanels());
 
     // A first recall while the store is still empty: every editor starts from an empty preset.
     ui->presetmenu->setCurrentIndex(0);
@@ -446,6 +449,8 @@ void MainWindow::slotConnectInterfaces()
     for (QObject *changer : presetListChangers) {
         connect(changer, SIGNAL(signalPresetMenu(int)), this, SLOT(slotSetPresetMenu(int)));
     }
+    connect(presetInterface, SIGNAL(signalPresetRenamed(int, QString)), this,
+            SLOT(slotShowPresetName(int, QString)));
 
     connect(ui->deletepreset, SIGNAL(clicked()), overlay, SLOT(raise()));
     connect(ui->deletepreset, SIGNAL(clicked()), overlay, SLOT(show()));
@@ -596,6 +601,15 @@ void MainWindow::slotPopulatePresetMenu()
         setlistTab->slotRecallSetlist();
         setlistTab->slotPopulateSetlistAfterDelete(ui->presetmenu);
     }
+}
+
+void MainWindow::slotShowPresetName(int presetNum, QString presetName)
+{
+    // The item changes in place: the menu keeps its selection and recalls nothing. The setlist
+    // menus take the new list and then show their slots as the setlist names them.
+    ui->presetmenu->setItemText(presetNum, presetName);
+    setlistTab->slotPopulateSetlistMenus(ui->presetmenu);
+    setlistTab->slotRecallSetlist();
 }
 
 void MainWindow::slotSetPresetMenu(int presetNum)

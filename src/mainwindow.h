@@ -112,6 +112,7 @@ public Q_SLOTS:
     void slotSaveAs();
     void slotPopulatePresetMenu();
     void slotSetPresetMenu(int presetNum);
+    void slotShowPresetName(int presetNum, QString presetName);
     void slotCleanUpSetlist();
     void slotShowGlobalDirtyStates();
     void slotInitMenuBar();

@@ -36,6 +36,11 @@ QVariantMap PresetInterface::presetAt(const QVariantMap &masterMap, int index)
     return masterMap.value(presetKey(index)).toMap();
 }
 
+QString PresetInterface::nameOf(const QVariantMap &preset)
+{
+    return preset.value(QStringLiteral("preset_name")).toString();
+}
+
 bool PresetInterface::hasPreset(int index)
 {
     return index >= 0 && index < slotGetNumPresetsInJson() && jsonMasterMapCopy.contains(presetKey(index));
@@ -106,10 +111,15 @@ void PresetInterface::slotSavePreset()
     if (!hasPreset(currentPresetIndex)) {
         return;
     }
-    jsonMasterMap.insert(presetKey(currentPresetIndex), presetAt(jsonMasterMapCopy, currentPresetIndex));
+    const QString savedName = nameOf(presetAt(jsonMasterMap, currentPresetIndex));
+    const QVariantMap saving = presetAt(jsonMasterMapCopy, currentPresetIndex);
+    jsonMasterMap.insert(presetKey(currentPresetIndex), saving);
     slotCheckSaveState();
     slotWriteJSON(jsonMasterMap);
     slotPopulatePresetLists();
+    if (nameOf(saving) != savedName) {
+        Q_EMIT signalPresetRenamed(currentPresetIndex, nameOf(saving));
+    }
 }
 
 void PresetInterface::slotSavePresetAs(QString presetName)
@@ -117,11 +127,9 @@ void PresetInterface::slotSavePresetAs(QString presetName)
     if (ignoresCommandDuringImport("save as")) {
         return;
     }
-    if (!hasPreset(currentPresetIndex)) {
-        qDebug() << "Save as needs a current preset";
-        return;
-    }
-    QVariantMap copy = presetAt(jsonMasterMapCopy, currentPresetIndex);
+    // Without a current preset (an empty store) the new preset is the default preset.
+    QVariantMap copy = hasPreset(currentPresetIndex) ? presetAt(jsonMasterMapCopy, currentPresetIndex)
+                                                     : withDefaultKeys(QVariantMap(), KeyChanges::Quiet);
     copy.insert(QStringLiteral("preset_name"), presetName);
     if (!appendPreset(copy)) {
         return;

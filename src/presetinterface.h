@@ -67,6 +67,8 @@ Q_SIGNALS:
     void signalPopulateSetlistMenus(QComboBox *presetMenu);
     void signalAddOrRemovePreset();
     void signalPresetDirty(bool);
+    // A save gave the preset another name: menus filled before show the old one.
+    void signalPresetRenamed(int presetNum, QString presetName);
 
 public Q_SLOTS:
     void slotUpdateJSONPath();
@@ -93,6 +95,7 @@ protected:
 private:
     static QString presetKey(int index);
     static QVariantMap presetAt(const QVariantMap &masterMap, int index);
+    static QString nameOf(const QVariantMap &preset);
 };
 
 #endif // PRESETINTERFACE_H

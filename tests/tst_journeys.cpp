@@ -231,6 +231,36 @@ private Q_SLOTS:
         QCOMPARE(TestBundle::readFile(TestBundle::presetsPath("Vantelo.json")), QByteArray());
     }
 
+    // With no preset at all, save as is where the first one comes from: the default preset under
+    // the typed name, current at once and kept; the same once the last preset is deleted.
+    void saveAsMakesTheFirstPresetOfAnEmptyStore()
+    {
+        EditorUnderTest::stageShippedResources();
+        QVERIFY(QFile::remove(TestBundle::presetsPath("Vantelo.json")));
+        window = editor->start();
+        QCOMPARE(editor->find<QComboBox>("presetmenu")->count(), 0);
+
+        saveAs("Gig Chords");
+        QCOMPARE(menuItems(editor->find<QComboBox>("presetmenu")), QStringList {"Gig Chords"});
+        QCOMPARE(editor->find<QComboBox>("presetmenu")->currentIndex(), 0);
+        QCOMPARE(window->presetInterface->currentPresetIndex, 0);
+        QCOMPARE(editor->find<QComboBox>("preset_displayname_1")->currentText(), QString("D"));
+        QCOMPARE(keyField<QSpinBox>(13, "note1")->value(), 60);
+        QCOMPARE(readJson(TestBundle::presetsPath("Vantelo.json")),
+            (QVariantMap {{"Preset_000", PresetStoreKit::defaultPreset("Gig Chords")}}));
+
+        editor->find<QToolButton>("deletepreset")->click();
+        EditorUnderTest::button(window->deleteDialog, "delete_2")->click();
+        QCOMPARE(editor->find<QComboBox>("presetmenu")->count(), 0);
+        saveAs("Second Start");
+        QCOMPARE(menuItems(editor->find<QComboBox>("presetmenu")), QStringList {"Second Start"});
+
+        editor->quit();
+        window = editor->start();
+        QCOMPARE(menuItems(editor->find<QComboBox>("presetmenu")), QStringList {"Second Start"});
+        QCOMPARE(window->presetInterface->currentPresetIndex, 0);
+    }
+
     void firstStartWithoutThePresetsFolder()
     {
         QVERIFY(QDir(TestBundle::presetsPath(QString())).removeRecursively());

@@ -69,16 +69,39 @@ private Q_SLOTS:
         QCOMPARE(PresetStoreKit::storeFile(store), store.jsonMasterMap);
     }
 
-    void saveAsWithoutCurrentPresetAddsNothing()
+    void saveAsWithoutCurrentPresetAddsTheDefaultPreset_data()
     {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<bool>("deleteFirst");
+        QTest::newRow("empty store at start-up") << QStringList{} << 0 << false;
+        QTest::newRow("empty store, no index") << QStringList{} << -1 << false;
+        QTest::newRow("after deleting the last preset") << QStringList{"A"} << 0 << true;
+    }
+
+    void saveAsWithoutCurrentPresetAddsTheDefaultPreset()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(int, current);
+        QFETCH(bool, deleteFirst);
         PresetInterface store;
-        fill(store, {});
-        store.currentPresetIndex = -1;
+        fill(store, names);
+        store.currentPresetIndex = current;
+        if (deleteFirst) {
+            store.slotDeletePreset();
+        }
         QSignalSpy added(&store, &PresetInterface::signalAddOrRemovePreset);
-        QTest::ignoreMessage(QtDebugMsg, "Save as needs a current preset");
-        store.slotSavePresetAs("X");
-        QCOMPARE(added.size(), 0);
-        QVERIFY(store.jsonMasterMap.isEmpty());
+        QSignalSpy menu(&store, &PresetInterface::signalPresetMenu);
+
+        store.slotSavePresetAs("Gig Chords");
+
+        QVariantMap expected = PresetStoreKit::defaultPreset("Gig Chords");
+        QCOMPARE(store.jsonMasterMap, (QVariantMap{{"Preset_000", expected}}));
+        QCOMPARE(store.jsonMasterMapCopy, store.jsonMasterMap);
+        QCOMPARE(PresetStoreKit::storeFile(store), store.jsonMasterMap);
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(menu.size(), 1);
+        QCOMPARE(menu.at(0).at(0).toInt(), 0);
     }
 
     void deleteRenumbersAndShowsTheFirstPreset_data()

@@ -3,6 +3,7 @@
 #include "copypastehandler.h"
 #include "editorundertest.h"
 #include "globalpresetinterface.h"
+#include "menuitems.h"
 #include "mainwindow.h"
 #include "miditab.h"
 #include "presetinterface.h"
@@ -397,6 +398,39 @@ private Q_SLOTS:
         auto *slot1 = window->setlistTab->findChild<QComboBox *>("setlistmenu1");
         QCOMPARE(slot0->currentText(), QString("[EMPTY]"));
         QCOMPARE(slot1->currentText(), QString("Lead"));
+    }
+
+    // Pasting a preset over another and saving renames it: the menus show the saved name at once,
+    // the preset stays selected, and the setlist shows its slots as its file names them.
+    void savingAPastedPresetShowsItsNameInTheMenus()
+    {
+        EditorUnderTest::writeStore({EditorUnderTest::preset("Lead", 60), EditorUnderTest::preset("Major Chords", 48),
+                                     EditorUnderTest::preset("Gig Chords", 50)});
+        EditorUnderTest::writeSetlist({"Gig Chords", "Lead", "Major Chords"});
+        window = editor->start();
+        auto *presetMenu = form<QComboBox>("presetmenu");
+        presetMenu->setCurrentIndex(2);
+        window->copyPresetAction->trigger();
+        presetMenu->setCurrentIndex(1);
+        window->pasteAction->trigger();
+        const QByteArray setlistFile = TestBundle::readFile(TestBundle::presetsPath("setlist.json"));
+        QSignalSpy recalled(window->presetInterface, &PresetInterface::signalRecallPreset);
+
+        form<QToolButton>("save")->click();
+
+        const QStringList names{"Lead", "Gig Chords", "Gig Chords"};
+        QCOMPARE(menuItems(presetMenu), names);
+        QCOMPARE(presetMenu->currentIndex(), 1);
+        QCOMPARE(window->presetInterface->currentPresetIndex, 1);
+        QCOMPARE(recalled.size(), 0);
+        for (QComboBox *slot : window->setlistTab->setlistMenus) {
+            QCOMPARE(menuItems(slot), QStringList{"[EMPTY]"} + names);
+        }
+        QCOMPARE(window->setlistTab->setlistMenus.at(0)->currentText(), QString("Gig Chords"));
+        QCOMPARE(window->setlistTab->setlistMenus.at(1)->currentText(), QString("Lead"));
+        // No preset carries the old name any more, as after a restart.
+        QCOMPARE(window->setlistTab->setlistMenus.at(2)->currentIndex(), -1);
+        QCOMPARE(TestBundle::readFile(TestBundle::presetsPath("setlist.json")), setlistFile);
     }
 
     void presetMenuRequestsAreClampedToThePresetsThatExist()
