@@ -48,7 +48,8 @@ bool writeInPlace(const QString &path, const QByteArray &text)
 {
     QFile file(path);
     // Unbuffered: bytes a failed write could not place must not linger and go out later.
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Text | QIODevice::Unbuffered)) {
+    // Binary: the old text is put back byte for byte, carriage returns included.
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         return false;
     }
     const QByteArray old = file.readAll();
@@ -94,7 +95,8 @@ namespace JsonStoreFile {
 bool read(const QString &path, QVariantMap *map)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Text)) {
+    // Binary: an unreadable file is kept aside byte for byte, carriage returns included.
+    if (!file.open(QIODevice::ReadWrite)) {
         return false;
     }
     const QByteArray content = file.readAll();

@@ -166,6 +166,22 @@ QByteArray tenMegabytes(const QString &file)
     return json(setlist);
 }
 
+// The file's own text as an editor on another system saves it: every line ends in CR LF.
+QByteArray withCrLf(const QByteArray &text)
+{
+    return QByteArray(text).replace("\n", "\r\n");
+}
+
+// Every byte value, CR and NUL among them: no text encoding may touch it.
+QByteArray everyByte()
+{
+    QByteArray bytes;
+    for (int value = 0; value < 256; ++value) {
+        bytes.append(char(value));
+    }
+    return bytes + bytes;
+}
+
 QStringList asideCopies(const QString &file)
 {
     return QDir(TestBundle::presetsPath(QString())).entryList({file + QStringLiteral(".unreadable-*")}, QDir::Files);
@@ -290,6 +306,10 @@ private Q_SLOTS:
                                             << (store ? 0 : 2) << true << false << unreadable;
             *row("not UTF-8") << file << latin1Named(file) << Condition::AsWritten << (store ? 0 : 2) << true << false
                               << unreadable;
+            *row("truncated, CR LF line ends") << file << withCrLf(good).left(good.size() / 2)
+                                               << Condition::AsWritten << (store ? 0 : 2) << true << false << unreadable;
+            *row("binary, every byte value") << file << everyByte() << Condition::AsWritten << (store ? 0 : 2) << true
+                                             << false << unreadable;
             *row("UTF-8 with a byte order mark") << file << QByteArray("\xEF\xBB\xBF") + good << Condition::AsWritten
                                                  << 2 << false << false << QString();
             *row("wrong types") << file << wrongTypes(file) << Condition::AsWritten << (store ? 3 : 2) << false << false
@@ -309,6 +329,12 @@ private Q_SLOTS:
             *row("write fails part-way in a read-only folder")
                 << file << good << Condition::WriteFailsPartWayInReadOnlyFolder << 2 << false << true
                 << writeFailure(file);
+            if (store) {
+                // Only the import outgrows the longer CR LF text for sure: it adds a whole preset.
+                *row("CR LF line ends, write fails part-way in a read-only folder")
+                    << file << withCrLf(good) << Condition::WriteFailsPartWayInReadOnlyFolder << 2 << false << true
+                    << writeFailure(file);
+            }
         }
         QTest::newRow("presets folder is a file")
             << QStringLiteral("presets") << QByteArray("not a folder\n") << Condition::PresetsFolderIsAFile << 0
