@@ -426,6 +426,8 @@ void MainWindow::slotConnectInterfaces()
     connect(ui->revert, SIGNAL(clicked()), presetInterface, SLOT(slotRevertPreset()));
     connect(presetInterface, SIGNAL(signalPresetDirty(bool)), this, SLOT(slotDisplaySaveState(bool)));
     connect(setlistTab, SIGNAL(signalSetlistDirty()), this, SLOT(slotShowGlobalDirtyStates()));
+    // The edited preset may have come into the setlist or left it.
+    connect(setlistTab, SIGNAL(signalSetlistDirty()), this, SLOT(slotShowPresetInSetlist()));
     connect(settingsTab, SIGNAL(signalSettingsDirty()), this, SLOT(slotShowGlobalDirtyStates()));
 
     connect(ui->saveas, SIGNAL(clicked()), overlay, SLOT(raise()));
@@ -566,15 +568,19 @@ void MainWindow::slotRecallPreset(QVariantMap preset, QVariantMap)
 
 void MainWindow::slotDisplaySaveState(bool dirty)
 {
+    presetDirty = dirty;
+    ui->save->setStyleSheet(dirty ? QLatin1String(dirtySaveStyle) : QString());
+    slotShowPresetInSetlist();
+}
+
+void MainWindow::slotShowPresetInSetlist()
+{
     presetInSetlistDirty = false;
-    if (dirty) {
-        ui->save->setStyleSheet(QLatin1String(dirtySaveStyle));
+    if (presetDirty) {
         const QString current = ui->presetmenu->currentText();
         for (const QVariant &entry : setlistTab->setlistMap) {
             presetInSetlistDirty = presetInSetlistDirty || entry.toString() == current;
         }
-    } else {
-        ui->save->setStyleSheet(QString());
     }
     ui->update->setText(presetInSetlistDirty ? QStringLiteral("Save and Send Setlist")
                                              : QStringLiteral("Send Setlist to Vantelo"));
@@ -611,6 +617,8 @@ void MainWindow::slotSetPresetMenu(int presetNum)
 void MainWindow::slotCleanUpSetlist()
 {
     isSending = true;
+    // What the send saves is what the setlist holds now, whatever changed since the last report.
+    presetInterface->slotCheckSaveState();
     if (presetInSetlistDirty) {
         presetInterface->slotSavePreset();
     }

@@ -78,6 +78,8 @@ public:
     int windowHeight = 670;
     int windowWidth = 775;
     bool presetInSetlistDirty = false;
+    // The current preset's dirty state as last reported.
+    bool presetDirty = false;
     bool isSending = false;
     Ui_MainWindow *ui = nullptr;
     Ui_saveAsDialogForm *saveAsUi = nullptr;
@@ -106,6 +108,7 @@ public Q_SLOTS:
     void slotValueChanged();
     void slotRecallPreset(QVariantMap preset, QVariantMap jsonMasterMapCopy);
     void slotDisplaySaveState(bool dirty);
+    void slotShowPresetInSetlist();
     void slotSaveAs();
     void slotPopulatePresetMenu();
     void slotSetPresetMenu(int presetNum);

@@ -152,6 +152,49 @@ private Q_SLOTS:
         QCOMPARE(form<QToolButton>("update")->text(), QString("Send Setlist to Vantelo"));
     }
 
+    // The setlist changes after the edit: the label and the send follow what it holds then.
+    void sendFollowsASetlistChangedAfterTheEdit_data()
+    {
+        QTest::addColumn<QStringList>("setlist");
+        QTest::addColumn<QString>("slotText");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("savedBeforeTheSend");
+        QTest::newRow("edited preset chosen in a slot")
+            << QStringList{"Lead"} << "Bass" << "Save and Send Setlist" << true;
+        QTest::newRow("edited preset's slot emptied")
+            << QStringList{"Lead", "Bass"} << "[EMPTY]" << "Send Setlist to Vantelo" << false;
+    }
+
+    void sendFollowsASetlistChangedAfterTheEdit()
+    {
+        QFETCH(QStringList, setlist);
+        QFETCH(QString, slotText);
+        QFETCH(QString, label);
+        QFETCH(bool, savedBeforeTheSend);
+        EditorUnderTest::writeSetlist(setlist);
+        startConnected();
+        form<QComboBox>("presetmenu")->setCurrentIndex(1);
+        auto *displayName = form<QComboBox>("preset_displayname_2");
+        displayName->setCurrentIndex(displayName->findText("Z"));
+        const QVariantMap edited = window->presetInterface->jsonMasterMapCopy.value("Preset_001").toMap();
+
+        auto *slot = window->setlistTab->findChild<QComboBox *>("setlistmenu1");
+        slot->setCurrentIndex(slot->findText(slotText));
+
+        auto *send = form<QToolButton>("update");
+        QCOMPARE(send->text(), label);
+        send->click();
+
+        const QVariantMap saved = window->presetInterface->jsonMasterMap;
+        QCOMPARE(saved.value("Preset_001").toMap() == edited, savedBeforeTheSend);
+        QList<QVariantMap> sent{saved.value("Preset_000").toMap()};
+        if (slotText != "[EMPTY]") {
+            sent << edited;
+        }
+        QCOMPARE(editor->device->presetRecords.join(), EditorUnderTest::recordsOf(sent));
+        QCOMPARE(form<QToolButton>("save")->styleSheet().isEmpty(), savedBeforeTheSend);
+    }
+
     void connectionIsShownAndFollowsTheDevice()
     {
         window = editor->start();
