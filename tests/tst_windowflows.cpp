@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -193,6 +194,49 @@ private Q_SLOTS:
         }
         QCOMPARE(editor->device->presetRecords.join(), EditorUnderTest::recordsOf(sent));
         QCOMPARE(form<QToolButton>("save")->styleSheet().isEmpty(), savedBeforeTheSend);
+    }
+
+    // A recalled number outside a field's range is shown clamped; Return alone must not write the
+    // clamped number over it, while a typed number is stored as ever.
+    void returnStoresOnlyWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("recalled");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("bend range 20") << "midiTab" << "voice_a_bend_range" << "voice_a_bend_range" << 20 << ""
+                                       << 20;
+        QTest::newRow("modline offset 5000") << "modline2" << "offset" << "modline2_offset" << 5000 << "" << 5000;
+        QTest::newRow("note 300") << "key01" << "note1" << "key01_note1" << 300 << "" << 300;
+        QTest::newRow("bend range 20, 5 typed") << "midiTab" << "voice_a_bend_range" << "voice_a_bend_range" << 20
+                                                << "5" << 5;
+    }
+
+    void returnStoresOnlyWhatWasTyped()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, field);
+        QFETCH(QString, key);
+        QFETCH(int, recalled);
+        QFETCH(QString, typed);
+        QFETCH(int, stored);
+        QVariantMap preset = EditorUnderTest::preset("Lead");
+        preset.insert(key, recalled);
+        EditorUnderTest::writeStore({preset});
+        window = this->editor->start();
+        auto *spinBox = window->findChild<QWidget *>(editor)->findChild<QSpinBox *>(field);
+        QVERIFY(spinBox);
+        if (!typed.isEmpty()) {
+            spinBox->selectAll();
+            QTest::keyClicks(spinBox, typed);
+        }
+
+        QTest::keyClick(spinBox, Qt::Key_Return);
+
+        QCOMPARE(window->presetInterface->jsonMasterMapCopy.value("Preset_000").toMap().value(key).toInt(), stored);
+        QCOMPARE(form<QToolButton>("save")->styleSheet().isEmpty(), stored == recalled);
     }
 
     void connectionIsShownAndFollowsTheDevice()
