@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 #include "ui_aboutdialogform.h"
 #include "ui_deletedialogform.h"
+#include "ui_filenoticeform.h"
 #include "ui_fwooddialog.h"
 #include "ui_fwprogressform.h"
 #include "ui_fwupdatecompleteform.h"
@@ -21,6 +22,7 @@
 #include "presetinterface.h"
 #include "setlist.h"
 #include "settings.h"
+#include "storefileproblems.h"
 #include "sysexmanager.h"
 
 #include <QCloseEvent>
@@ -65,6 +67,9 @@ const char *const dirtySaveStyle = "QToolButton { background:red } QToolButton:p
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
+    // The parts read their files while the window is built: what fails is shown once it stands.
+    connect(&StoreFileProblems::instance(), SIGNAL(signalFileProblem(QString, QString)), this,
+            SLOT(slotNoticeFileProblem(QString, QString)));
     presetInterface = new PresetInterface(this);
     globalPresetInterface = new GlobalPresetInterface(this);
     copyPasteHandler = new CopyPasteHandler(presetInterface, this);
@@ -116,6 +121,7 @@ MainWindow::~MainWindow()
     delete fwoodUi;
     delete fwUpdateCompleteUi;
     delete fwProgressUi;
+    delete fileNoticeUi;
 }
 
 void MainWindow::createDialogPanels()
@@ -129,6 +135,7 @@ void MainWindow::createDialogPanels()
     fwoodDialog = new QWidget(this);
     fwUpdateCompleteDialog = new QWidget(this);
     fwProgressDialog = new QWidget(this);
+    fileNoticeDialog = new QWidget(this);
 }
 
 void MainWindow::createForms()
@@ -142,12 +149,13 @@ void MainWindow::createForms()
     fwoodUi = new Ui_FwoodDialog;
     fwUpdateCompleteUi = new Ui_FwUpdateCompleteForm;
     fwProgressUi = new Ui_FwProgressForm;
+    fileNoticeUi = new Ui_fileNoticeForm;
 }
 
 QList<QWidget *> MainWindow::dialogPanels() const
 {
     return {saveAsDialog,     deleteDialog, aboutDialog,           importOldFoundDialog, importOldNotFoundDialog,
-            fwoodDialog, fwUpdateCompleteDialog, fwProgressDialog};
+            fwoodDialog, fwUpdateCompleteDialog, fwProgressDialog, fileNoticeDialog};
 }
 
 void MainWindow::createTabs()
@@ -228,6 +236,10 @@ void MainWindow::setUpDialogPanels()
     fwProgressDialog->hide();
     fwProgressUi->setupUi(fwProgressDialog);
     fwProgressUi->progressBar->setMaximum(0);
+
+    fileNoticeDialog->hide();
+    fileNoticeUi->setupUi(fileNoticeDialog);
+    fileNoticeUi->ok->setDefault(true);
 
     centrePanels();
 }
@@ -477,6 +489,9 @@ void MainWindow::slotConnectInterfaces()
     connect(importOldNotFoundUi->ok, SIGNAL(clicked()), overlay, SLOT(hide()));
     connect(importExportHandler, SIGNAL(signalImportingPresetNum(QString)), importOldFoundUi->importMessage,
             SLOT(setText(QString)));
+    connect(fileNoticeUi->ok, SIGNAL(clicked()), fileNoticeDialog, SLOT(hide()));
+    connect(fileNoticeUi->ok, SIGNAL(clicked()), overlay, SLOT(hide()));
+    connect(fileNoticeUi->ok, SIGNAL(clicked()), this, SLOT(slotShowNextFileNotice()));
 
     connect(tabArea, SIGNAL(currentChanged(int)), midiTab, SLOT(slotTabView(int)));
     connect(tabArea, SIGNAL(currentChanged(int)), this, SLOT(slotTabSizing(int)));
@@ -697,6 +712,35 @@ void MainWindow::slotShowConnection(bool connection)
         ui->connected->setText(QStringLiteral("IS NOT CONNECTED"));
         aboutUi->found->setText(QStringLiteral("Not Connected"));
     }
+}
+
+void MainWindow::slotNoticeFileProblem(QString path, QString problem)
+{
+    // Once per file a session: a file that cannot be written fails again at every change.
+    if (noticedFiles.contains(path)) {
+        return;
+    }
+    noticedFiles.insert(path);
+    pendingFileNotices.append({path, problem});
+    // Shown once the flow at hand is done: the window may still be in the making, and a panel's
+    // flow closes the overlay after its work.
+    QMetaObject::invokeMethod(this, "slotShowNextFileNotice", Qt::QueuedConnection);
+}
+
+void MainWindow::slotShowNextFileNotice()
+{
+    if (pendingFileNotices.isEmpty() || !fileNoticeDialog->isHidden()) {
+        return;
+    }
+    const QPair<QString, QString> notice = pendingFileNotices.takeFirst();
+    // A break point after each folder, so that a long path wraps inside the panel.
+    fileNoticeUi->path->setText(QString(notice.first).replace(QLatin1Char('/'), QStringLiteral("/\u200B")));
+    fileNoticeUi->problem->setText(notice.second);
+    overlay->raise();
+    overlay->show();
+    fileNoticeDialog->raise();
+    fileNoticeDialog->show();
+    fileNoticeUi->ok->setFocus();
 }
 
 void MainWindow::slotUpdatePasteAvailability()
