@@ -4,6 +4,7 @@
 #include "jsonstorefile.h"
 
 #include <QDebug>
+#include <QFileInfo>
 
 namespace {
 const QString globalKey = QStringLiteral("Global");
@@ -29,14 +30,16 @@ void GlobalPresetInterface::slotSetJSONPath()
 void GlobalPresetInterface::slotReadSettings()
 {
     if (!JsonStoreFile::read(settingsJsonPath, &settingsMasterMap)) {
-        qDebug() << "WARNING: Settings JSON not found";
+        qDebug() << (QFileInfo::exists(settingsJsonPath) ? "WARNING: Settings JSON cannot be read"
+                                                         : "WARNING: Settings JSON not found");
     }
 }
 
 void GlobalPresetInterface::slotWriteSettings()
 {
     if (!JsonStoreFile::write(settingsJsonPath, settingsMasterMap)) {
-        qDebug() << "Settings not found on write";
+        qDebug() << (QFileInfo::exists(settingsJsonPath) ? "Settings cannot be written"
+                                                         : "Settings not found on write");
     }
 }
 

@@ -1,8 +1,11 @@
 #include "jsonstorefile.h"
 
+#include "storefileproblems.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -19,6 +22,18 @@ QSet<QString> &unkeptFiles()
     return files;
 }
 
+void report(const QString &path, const QString &problem)
+{
+    StoreFileProblems::instance().report(path, problem);
+}
+
+// Tells the window that the file could not be written, and why; always false.
+bool writeFailed(const QString &path, const QString &reason)
+{
+    report(path, QStringLiteral("This file cannot be written: %1. Your last change is not saved in it.").arg(reason));
+    return false;
+}
+
 bool keepUnreadableCopy(const QString &path, const QByteArray &content)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
@@ -26,11 +41,17 @@ bool keepUnreadableCopy(const QString &path, const QByteArray &content)
     QFile copy(copyPath);
     if (copy.open(QIODevice::WriteOnly) && copy.write(content) == content.size() && copy.flush()) {
         qDebug() << "Unreadable JSON file" << path << "kept as" << copyPath;
+        report(path,
+            QStringLiteral("This file could not be read. It was set aside as %1, and the editor starts it anew.")
+                .arg(QFileInfo(copyPath).fileName()));
         return true;
     }
     copy.close();
     copy.remove();
     qDebug() << "Unreadable JSON file" << path << "could not be kept as" << copyPath << "and will not be written over";
+    report(path,
+        QStringLiteral("This file could not be read, and no copy of it could be made. It is left as it is: "
+                       "nothing is saved in it while the editor runs."));
     return false;
 }
 
@@ -48,17 +69,19 @@ bool writeInPlace(const QString &path, const QByteArray &text)
 {
     QFile file(path);
     // Unbuffered: bytes a failed write could not place must not linger and go out later.
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Text | QIODevice::Unbuffered)) {
-        return false;
+    // Binary: the old text is put back byte for byte, carriage returns included.
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        return writeFailed(path, file.errorString());
     }
     const QByteArray old = file.readAll();
     if (file.seek(0) && writeWhole(file, text) && file.resize(text.size())) {
         return true;
     }
+    const QString reason = file.errorString();
     if (!(file.seek(0) && writeWhole(file, old) && file.resize(old.size()))) {
         qDebug() << "The old text of" << path << "could not be put back";
     }
-    return false;
+    return writeFailed(path, reason);
 }
 
 // Every preset of a store holds the same value keys: the maps share one copy of each key
@@ -84,7 +107,8 @@ QVariantMap toVariantMap(const QJsonObject &object, QSet<QString> *keys)
 bool mayReplace(const QString &path)
 {
     QFile existing(path);
-    return !existing.exists() || existing.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
+    return !existing.exists() || existing.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)
+        || writeFailed(path, existing.errorString());
 }
 
 } // namespace
@@ -94,7 +118,11 @@ namespace JsonStoreFile {
 bool read(const QString &path, QVariantMap *map)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Text)) {
+    // Binary: an unreadable file is kept aside byte for byte, carriage returns included.
+    if (!file.open(QIODevice::ReadWrite)) {
+        report(path,
+            QStringLiteral("This file cannot be read: %1. What it holds is not shown, and nothing is saved in it.")
+                .arg(file.errorString()));
         return false;
     }
     const QByteArray content = file.readAll();
@@ -114,7 +142,10 @@ bool read(const QString &path, QVariantMap *map)
 
 bool write(const QString &path, const QVariantMap &map)
 {
-    if (unkeptFiles().contains(path) || !mayReplace(path)) {
+    if (unkeptFiles().contains(path)) {
+        return writeFailed(path, QStringLiteral("it could not be read and no copy of it could be made"));
+    }
+    if (!mayReplace(path)) {
         return false;
     }
     const QByteArray text = QJsonDocument::fromVariant(map).toJson(QJsonDocument::Indented);
@@ -123,11 +154,12 @@ bool write(const QString &path, const QVariantMap &map)
         return writeInPlace(path, text);
     }
     if (!writeWhole(file, text)) {
+        const QString reason = file.errorString();
         file.cancelWriting();
         file.commit();
-        return false;
+        return writeFailed(path, reason);
     }
-    return file.commit();
+    return file.commit() || writeFailed(path, file.errorString());
 }
 
 } // namespace JsonStoreFile

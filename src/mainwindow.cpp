@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 #include "ui_aboutdialogform.h"
 #include "ui_deletedialogform.h"
+#include "ui_filenoticeform.h"
 #include "ui_fwooddialog.h"
 #include "ui_fwprogressform.h"
 #include "ui_fwupdatecompleteform.h"
@@ -22,6 +23,7 @@
 #include "presetinterface.h"
 #include "setlist.h"
 #include "settings.h"
+#include "storefileproblems.h"
 #include "sysexmanager.h"
 
 #include <QCloseEvent>
@@ -66,6 +68,9 @@ const char *const dirtySaveStyle = "QToolButton { background:red } QToolButton:p
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
+    // The parts read their files while the window is built: what fails is shown once it stands.
+    connect(&StoreFileProblems::instance(), SIGNAL(signalFileProblem(QString, QString)), this,
+            SLOT(slotNoticeFileProblem(QString, QString)));
     presetInterface = new PresetInterface(this);
     globalPresetInterface = new GlobalPresetInterface(this);
     copyPasteHandler = new CopyPasteHandler(presetInterface, this);
@@ -119,6 +124,7 @@ MainWindow::~MainWindow()
     delete fwoodUi;
     delete fwUpdateCompleteUi;
     delete fwProgressUi;
+    delete fileNoticeUi;
 }
 
 void MainWindow::createDialogPanels()
@@ -132,6 +138,7 @@ void MainWindow::createDialogPanels()
     fwoodDialog = new QWidget(this);
     fwUpdateCompleteDialog = new QWidget(this);
     fwProgressDialog = new QWidget(this);
+    fileNoticeDialog = new QWidget(this);
 }
 
 void MainWindow::createForms()
@@ -145,12 +152,13 @@ void MainWindow::createForms()
     fwoodUi = new Ui_FwoodDialog;
     fwUpdateCompleteUi = new Ui_FwUpdateCompleteForm;
     fwProgressUi = new Ui_FwProgressForm;
+    fileNoticeUi = new Ui_fileNoticeForm;
 }
 
 QList<QWidget *> MainWindow::dialogPanels() const
 {
     return {saveAsDialog,     deleteDialog, aboutDialog,           importOldFoundDialog, importOldNotFoundDialog,
-            fwoodDialog, fwUpdateCompleteDialog, fwProgressDialog};
+            fwoodDialog, fwUpdateCompleteDialog, fwProgressDialog, fileNoticeDialog};
 }
 
 void MainWindow::createTabs()
@@ -231,6 +239,10 @@ void MainWindow::setUpDialogPanels()
     fwProgressDialog->hide();
     fwProgressUi->setupUi(fwProgressDialog);
     fwProgressUi->progressBar->setMaximum(0);
+
+    fileNoticeDialog->hide();
+    fileNoticeUi->setupUi(fileNoticeDialog);
+    fileNoticeUi->ok->setDefault(true);
 
     centrePanels();
 }
@@ -429,6 +441,8 @@ void MainWindow::slotConnectInterfaces()
     connect(ui->revert, SIGNAL(clicked()), presetInterface, SLOT(slotRevertPreset()));
     connect(presetInterface, SIGNAL(signalPresetDirty(bool)), this, SLOT(slotDisplaySaveState(bool)));
     connect(setlistTab, SIGNAL(signalSetlistDirty()), this, SLOT(slotShowGlobalDirtyStates()));
+    // The edited preset may have come into the setlist or left it.
+    connect(setlistTab, SIGNAL(signalSetlistDirty()), this, SLOT(slotShowPresetInSetlist()));
     connect(settingsTab, SIGNAL(signalSettingsDirty()), this, SLOT(slotShowGlobalDirtyStates()));
 
     connect(ui->saveas, SIGNAL(clicked()), overlay, SLOT(raise()));
@@ -480,6 +494,9 @@ void MainWindow::slotConnectInterfaces()
     connect(importOldNotFoundUi->ok, SIGNAL(clicked()), overlay, SLOT(hide()));
     connect(importExportHandler, SIGNAL(signalImportingPresetNum(QString)), importOldFoundUi->importMessage,
             SLOT(setText(QString)));
+    connect(fileNoticeUi->ok, SIGNAL(clicked()), fileNoticeDialog, SLOT(hide()));
+    connect(fileNoticeUi->ok, SIGNAL(clicked()), overlay, SLOT(hide()));
+    connect(fileNoticeUi->ok, SIGNAL(clicked()), this, SLOT(slotShowNextFileNotice()));
 
     connect(tabArea, SIGNAL(currentChanged(int)), midiTab, SLOT(slotTabView(int)));
     connect(tabArea, SIGNAL(currentChanged(int)), this, SLOT(slotTabSizing(int)));
@@ -571,15 +588,19 @@ void MainWindow::slotRecallPreset(QVariantMap preset, QVariantMap)
 
 void MainWindow::slotDisplaySaveState(bool dirty)
 {
+    presetDirty = dirty;
+    ui->save->setStyleSheet(dirty ? QLatin1String(dirtySaveStyle) : QString());
+    slotShowPresetInSetlist();
+}
+
+void MainWindow::slotShowPresetInSetlist()
+{
     presetInSetlistDirty = false;
-    if (dirty) {
-        ui->save->setStyleSheet(QLatin1String(dirtySaveStyle));
+    if (presetDirty) {
         const QString current = ui->presetmenu->currentText();
         for (const QVariant &entry : setlistTab->setlistMap) {
             presetInSetlistDirty = presetInSetlistDirty || entry.toString() == current;
         }
-    } else {
-        ui->save->setStyleSheet(QString());
     }
     ui->update->setText(presetInSetlistDirty ? QStringLiteral("Save and Send Setlist")
                                              : QStringLiteral("Send Setlist to Vantelo"));
@@ -625,6 +646,8 @@ void MainWindow::slotSetPresetMenu(int presetNum)
 void MainWindow::slotCleanUpSetlist()
 {
     isSending = true;
+    // What the send saves is what the setlist holds now, whatever changed since the last report.
+    presetInterface->slotCheckSaveState();
     if (presetInSetlistDirty) {
         presetInterface->slotSavePreset();
     }
@@ -703,6 +726,35 @@ void MainWindow::slotShowConnection(bool connection)
         ui->connected->setText(QStringLiteral("IS NOT CONNECTED"));
         aboutUi->found->setText(QStringLiteral("Not Connected"));
     }
+}
+
+void MainWindow::slotNoticeFileProblem(QString path, QString problem)
+{
+    // Once per file a session: a file that cannot be written fails again at every change.
+    if (noticedFiles.contains(path)) {
+        return;
+    }
+    noticedFiles.insert(path);
+    pendingFileNotices.append({path, problem});
+    // Shown once the flow at hand is done: the window may still be in the making, and a panel's
+    // flow closes the overlay after its work.
+    QMetaObject::invokeMethod(this, "slotShowNextFileNotice", Qt::QueuedConnection);
+}
+
+void MainWindow::slotShowNextFileNotice()
+{
+    if (pendingFileNotices.isEmpty() || !fileNoticeDialog->isHidden()) {
+        return;
+    }
+    const QPair<QString, QString> notice = pendingFileNotices.takeFirst();
+    // A break point after each folder, so that a long path wraps inside the panel.
+    fileNoticeUi->path->setText(QString(notice.first).replace(QLatin1Char('/'), QStringLiteral("/\u200B")));
+    fileNoticeUi->problem->setText(notice.second);
+    overlay->raise();
+    overlay->show();
+    fileNoticeDialog->raise();
+    fileNoticeDialog->show();
+    fileNoticeUi->ok->setFocus();
 }
 
 void MainWindow::slotUpdatePasteAvailability()

@@ -5,6 +5,8 @@
 #include "tooltipeventfilter.h"
 
 #include <QMainWindow>
+#include <QPair>
+#include <QSet>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -31,6 +33,7 @@ class Ui_importOldNotFoundDialog;
 class Ui_FwoodDialog;
 class Ui_FwUpdateCompleteForm;
 class Ui_FwProgressForm;
+class Ui_fileNoticeForm;
 
 // The editor's one window: creates and owns every top-level part, lays out the tab area and
 // the dialog panels, connects the parts and runs the send, status, sizing and firmware flows.
@@ -59,6 +62,8 @@ public:
     QWidget *fwoodDialog = nullptr;
     QWidget *fwUpdateCompleteDialog = nullptr;
     QWidget *fwProgressDialog = nullptr;
+    // Tells of a file the user keeps that cannot be read or written, or was set aside.
+    QWidget *fileNoticeDialog = nullptr;
     QMenuBar *mainMenuBar = nullptr;
     QAction *firmwareAction = nullptr;
     QAction *clearPresetAction = nullptr;
@@ -78,6 +83,8 @@ public:
     int windowHeight = 670;
     int windowWidth = 775;
     bool presetInSetlistDirty = false;
+    // The current preset's dirty state as last reported.
+    bool presetDirty = false;
     bool isSending = false;
     Ui_MainWindow *ui = nullptr;
     Ui_saveAsDialogForm *saveAsUi = nullptr;
@@ -88,6 +95,7 @@ public:
     Ui_FwoodDialog *fwoodUi = nullptr;
     Ui_FwUpdateCompleteForm *fwUpdateCompleteUi = nullptr;
     Ui_FwProgressForm *fwProgressUi = nullptr;
+    Ui_fileNoticeForm *fileNoticeUi = nullptr;
 
     // Height of the window's own menu bar where the platform has no global menu bar (0 on macOS).
     // Everything the window places sits this much lower, and every fixed height grows by it.
@@ -109,6 +117,7 @@ public Q_SLOTS:
     void slotValueChanged();
     void slotRecallPreset(QVariantMap preset, QVariantMap jsonMasterMapCopy);
     void slotDisplaySaveState(bool dirty);
+    void slotShowPresetInSetlist();
     void slotSaveAs();
     void slotPopulatePresetMenu();
     void slotSetPresetMenu(int presetNum);
@@ -127,12 +136,18 @@ public Q_SLOTS:
     void slotSetFwUpdateMessage();
     void slotSendPresets();
     void slotSendSettings(QVariantMap settings);
+    void slotNoticeFileProblem(QString path, QString problem);
+    void slotShowNextFileNotice();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The files already told of this session, and the notices still to show: path, problem.
+    QSet<QString> noticedFiles;
+    QList<QPair<QString, QString>> pendingFileNotices;
+
     void createDialogPanels();
     void createForms();
     void createTabs();

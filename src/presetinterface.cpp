@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QDebug>
+#include <QFileInfo>
 #include <QStandardItemModel>
 #include <QStringList>
 
@@ -55,7 +56,8 @@ void PresetInterface::slotReadJSON()
 {
     QVariantMap stored;
     if (!JsonStoreFile::read(jsonPath, &stored)) {
-        qDebug() << "WARNING: Vantelo Editor JSON Not Found";
+        qDebug() << (QFileInfo::exists(jsonPath) ? "WARNING: Vantelo Editor JSON cannot be read"
+                                                 : "WARNING: Vantelo Editor JSON Not Found");
         return;
     }
     qDebug() << "Vantelo Editor JSON Found";
@@ -66,7 +68,8 @@ void PresetInterface::slotReadJSON()
 void PresetInterface::slotWriteJSON(QVariantMap jsonMap)
 {
     if (!JsonStoreFile::write(jsonPath, jsonMap)) {
-        qDebug() << "Vantelo Editor JSON Not Found";
+        qDebug() << (QFileInfo::exists(jsonPath) ? "Vantelo Editor JSON cannot be written"
+                                                 : "Vantelo Editor JSON Not Found");
     }
 }
 

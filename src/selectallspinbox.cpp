@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 SelectAllSpinBox::SelectAllSpinBox(QWidget *parent)
     : QSpinBox(parent)
@@ -31,7 +32,24 @@ void SelectAllSpinBox::keyPressEvent(QKeyEvent *event)
         selectAll();
         return;
     }
+    // Return reports the value again even when nothing was typed: a recalled value that the
+    // range clamped would be written over by the clamped one. What the field shows is then
+    // already reported (or recalled), so only the report is held back.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && showsItsValue()) {
+        {
+            const QSignalBlocker noRepeatedReport(this);
+            QAbstractSpinBox::keyPressEvent(event);
+        }
+        Q_EMIT editingFinished();
+        return;
+    }
     QAbstractSpinBox::keyPressEvent(event);
+}
+
+bool SelectAllSpinBox::showsItsValue() const
+{
+    const bool special = value() == minimum() && !specialValueText().isEmpty();
+    return text() == (special ? specialValueText() : prefix() + textFromValue(value()) + suffix());
 }
 
 void SelectAllSpinBox::focusInEvent(QFocusEvent *event)

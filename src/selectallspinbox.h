@@ -19,6 +19,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+
+private:
+    // The text is the one the field's value gives: nothing typed since it was set or reported.
+    bool showsItsValue() const;
 };
 
 #endif // SELECTALLSPINBOX_H

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
+#include <QFileInfo>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QListView>
@@ -99,7 +100,7 @@ void Setlist::slotUpdateJSONPath()
 void Setlist::slotReadSetlist()
 {
     if (!JsonStoreFile::read(setlistJsonPath, &setlistMap)) {
-        qDebug() << "Setlist Not Found";
+        qDebug() << (QFileInfo::exists(setlistJsonPath) ? "Setlist cannot be read" : "Setlist Not Found");
     }
 }
 
@@ -140,7 +141,8 @@ void Setlist::slotCompileSetlist()
 void Setlist::slotWriteSetlist()
 {
     if (!JsonStoreFile::write(setlistJsonPath, setlistMap)) {
-        qDebug() << "Setlist not found on write";
+        qDebug() << (QFileInfo::exists(setlistJsonPath) ? "Setlist cannot be written"
+                                                        : "Setlist not found on write");
     }
     Q_EMIT signalSetlistDirty();
 }

@@ -10,12 +10,15 @@
 #include "presetinterface.h"
 #include "presetstorekit.h"
 #include "setlist.h"
+#include "settings.h"
 #include "testbundle.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
 #include <QtTest>
@@ -77,8 +80,9 @@ QByteArray healthy(const QString &file)
     return json(file == settingsFile ? healthySettings() : healthySetlist());
 }
 
-// What the editor logs when it cannot open the file to read it, and when a write fails.
-QString readWarning(const QString &file)
+// What the editor logs when it cannot open the file to read it: a missing file is not found, one
+// that is there cannot be read.
+QString notFound(const QString &file)
 {
     if (file == storeFile) {
         return QStringLiteral("WARNING: Vantelo Editor JSON Not Found");
@@ -87,13 +91,23 @@ QString readWarning(const QString &file)
                                 : QStringLiteral("Setlist Not Found");
 }
 
-QString writeFailure(const QString &file)
+QString cannotRead(const QString &file)
 {
     if (file == storeFile) {
-        return QStringLiteral("Vantelo Editor JSON Not Found");
+        return QStringLiteral("WARNING: Vantelo Editor JSON cannot be read");
     }
-    return file == settingsFile ? QStringLiteral("Settings not found on write")
-                                : QStringLiteral("Setlist not found on write");
+    return file == settingsFile ? QStringLiteral("WARNING: Settings JSON cannot be read")
+                                : QStringLiteral("Setlist cannot be read");
+}
+
+// What the editor logs when a file that is there cannot be written.
+QString cannotWrite(const QString &file)
+{
+    if (file == storeFile) {
+        return QStringLiteral("Vantelo Editor JSON cannot be written");
+    }
+    return file == settingsFile ? QStringLiteral("Settings cannot be written")
+                                : QStringLiteral("Setlist cannot be written");
 }
 
 // The file's own text with one byte in a name that UTF-8 does not allow.
@@ -166,6 +180,22 @@ QByteArray tenMegabytes(const QString &file)
     return json(setlist);
 }
 
+// The file's own text as an editor on another system saves it: every line ends in CR LF.
+QByteArray withCrLf(const QByteArray &text)
+{
+    return QByteArray(text).replace("\n", "\r\n");
+}
+
+// Every byte value, CR and NUL among them: no text encoding may touch it.
+QByteArray everyByte()
+{
+    QByteArray bytes;
+    for (int value = 0; value < 256; ++value) {
+        bytes.append(char(value));
+    }
+    return bytes + bytes;
+}
+
 QStringList asideCopies(const QString &file)
 {
     return QDir(TestBundle::presetsPath(QString())).entryList({file + QStringLiteral(".unreadable-*")}, QDir::Files);
@@ -193,13 +223,25 @@ private:
     QString importFile;
 
     // What a user does that writes every file: a preset import, the setlist's auto-populate and
-    // a settings change, which quitting writes at once.
-    void writeEveryFile(EditorUnderTest &editor)
+    // a settings change, written after its delay. Collects the paths of the file notices the
+    // window showed meanwhile, each closed with its OK button in turn; then the user quits.
+    void writeEveryFile(EditorUnderTest &editor, QStringList *noticed)
     {
         editor.answerFileDialogs({importFile});
         editor.menuAction(QStringLiteral("Import Preset"))->trigger();
         editor.menuAction(QStringLiteral("Auto Populate Setlist"))->trigger();
+        QSignalSpy settingsWritten(editor.window->settingsTab, SIGNAL(signalWriteSettings()));
         editor.find<QSlider>(QStringLiteral("globalSensitivity"))->setValue(251);
+        QVERIFY(settingsWritten.wait());
+
+        QWidget *notice = editor.window->fileNoticeDialog;
+        // Notices come up once the flow that failed is done.
+        QCoreApplication::processEvents();
+        while (!notice->isHidden()) {
+            QVERIFY2(editor.window->overlay->isVisible(), "the notice stands above the overlay");
+            *noticed << notice->findChild<QLabel *>(QStringLiteral("path"))->text().remove(QChar(0x200B));
+            EditorUnderTest::button(notice, "ok")->click();
+        }
         editor.quit();
     }
 
@@ -290,6 +332,10 @@ private Q_SLOTS:
                                             << (store ? 0 : 2) << true << false << unreadable;
             *row("not UTF-8") << file << latin1Named(file) << Condition::AsWritten << (store ? 0 : 2) << true << false
                               << unreadable;
+            *row("truncated, CR LF line ends") << file << withCrLf(good).left(good.size() / 2)
+                                               << Condition::AsWritten << (store ? 0 : 2) << true << false << unreadable;
+            *row("binary, every byte value") << file << everyByte() << Condition::AsWritten << (store ? 0 : 2) << true
+                                             << false << unreadable;
             *row("UTF-8 with a byte order mark") << file << QByteArray("\xEF\xBB\xBF") + good << Condition::AsWritten
                                                  << 2 << false << false << QString();
             *row("wrong types") << file << wrongTypes(file) << Condition::AsWritten << (store ? 3 : 2) << false << false
@@ -297,22 +343,28 @@ private Q_SLOTS:
             *row("huge values") << file << hugeValues(file) << Condition::AsWritten << 2 << false << false << QString();
             *row("10 MB") << file << tenMegabytes(file) << Condition::AsWritten << 2 << false << false << QString();
             *row("read-only file") << file << good << Condition::ReadOnlyFile << (store ? 0 : 2) << false << true
-                                   << readWarning(file);
+                                   << cannotRead(file);
             *row("folder in its place") << file << good << Condition::FolderInItsPlace << (store ? 0 : 2) << false
-                                        << false << readWarning(file);
+                                        << false << cannotRead(file);
             *row("read-only folder") << file << good << Condition::ReadOnlyFolder << 2 << false << false << QString();
             *row("unreadable in a read-only folder")
                 << file << good.left(good.size() / 2) << Condition::ReadOnlyFolder << (store ? 0 : 2) << false << true
                 << QStringLiteral("could not be kept");
             *row("write fails part-way") << file << good << Condition::WriteFailsPartWay << 2 << false << true
-                                         << writeFailure(file);
+                                         << cannotWrite(file);
             *row("write fails part-way in a read-only folder")
                 << file << good << Condition::WriteFailsPartWayInReadOnlyFolder << 2 << false << true
-                << writeFailure(file);
+                << cannotWrite(file);
+            if (store) {
+                // Only the import outgrows the longer CR LF text for sure: it adds a whole preset.
+                *row("CR LF line ends, write fails part-way in a read-only folder")
+                    << file << withCrLf(good) << Condition::WriteFailsPartWayInReadOnlyFolder << 2 << false << true
+                    << cannotWrite(file);
+            }
         }
         QTest::newRow("presets folder is a file")
             << QStringLiteral("presets") << QByteArray("not a folder\n") << Condition::PresetsFolderIsAFile << 0
-            << false << true << readWarning(storeFile);
+            << false << true << notFound(storeFile);
     }
 
     void editorKeepsWhatIsOnDisk()
@@ -339,13 +391,19 @@ private Q_SLOTS:
         editor.start();
         QVERIFY(editor.window->isVisible());
         QCOMPARE(shownPresets(editor), presetsShown);
+        QStringList noticed;
         {
             std::optional<FileSizeLimit> limit;
             if (writesFail(condition)) {
                 limit.emplace(content.size());
             }
-            writeEveryFile(editor);
+            writeEveryFile(editor, &noticed);
         }
+        // Whatever kept the file from being read or written, or set it aside, is shown once.
+        const bool shown = keptAside || leftAlone || condition == Condition::FolderInItsPlace;
+        const QString noticedPath
+            = condition == Condition::PresetsFolderIsAFile ? TestBundle::presetsPath(storeFile) : path;
+        QVERIFY2(noticed.count(noticedPath) == (shown ? 1 : 0), qPrintable(noticed.join('\n')));
 
         if (!logged.isEmpty()) {
             QVERIFY2(log.mentions(logged), qPrintable(log.messages.join('\n').left(4000)));

@@ -322,6 +322,7 @@ void TestMidiTab::emptiedField_data()
     QTest::newRow("row CC number") << 4 << "cc_number" << 21 << Leave::FocusOut << 0
                                    << QStringList({"modline4_cc_number=0"});
     QTest::newRow("Return") << 0 << "voice_a_channel" << 5 << Leave::Return << 1 << QStringList({"voice_a_channel=1"});
+    QTest::newRow("Return, already the default") << 0 << "voice_a_channel" << 1 << Leave::Return << 1 << QStringList();
     QTest::newRow("Return in a row") << 2 << "min" << 9 << Leave::Return << 0 << QStringList({"modline2_min=0"});
     QTest::newRow("keypad Enter") << 0 << "voice_a_bank" << 5 << Leave::KeypadEnter << 5 << QStringList();
 }
@@ -352,11 +353,6 @@ void TestMidiTab::emptiedField()
     }
     case Leave::Return:
         QTest::keyClick(spinBox, Qt::Key_Return);
-        // Qt 5.15's spin box reports its value once more on Return, changed or not.
-        if (h.stores.size() == expected.size() + 1
-            && h.stores.constLast() == key + QLatin1Char('=') + QString::number(after)) {
-            h.stores.removeLast();
-        }
         break;
     case Leave::KeypadEnter:
         QTest::keyClick(spinBox, Qt::Key_Enter, Qt::KeypadModifier);

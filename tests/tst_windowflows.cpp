@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -151,6 +152,92 @@ private Q_SLOTS:
         displayName->setCurrentIndex(displayName->findText("Z"));
         QVERIFY(form<QToolButton>("save")->styleSheet().contains("background:red"));
         QCOMPARE(form<QToolButton>("update")->text(), QString("Send Setlist to Vantelo"));
+    }
+
+    // The setlist changes after the edit: the label and the send follow what it holds then.
+    void sendFollowsASetlistChangedAfterTheEdit_data()
+    {
+        QTest::addColumn<QStringList>("setlist");
+        QTest::addColumn<QString>("slotText");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("savedBeforeTheSend");
+        QTest::newRow("edited preset chosen in a slot")
+            << QStringList{"Lead"} << "Bass" << "Save and Send Setlist" << true;
+        QTest::newRow("edited preset's slot emptied")
+            << QStringList{"Lead", "Bass"} << "[EMPTY]" << "Send Setlist to Vantelo" << false;
+    }
+
+    void sendFollowsASetlistChangedAfterTheEdit()
+    {
+        QFETCH(QStringList, setlist);
+        QFETCH(QString, slotText);
+        QFETCH(QString, label);
+        QFETCH(bool, savedBeforeTheSend);
+        EditorUnderTest::writeSetlist(setlist);
+        startConnected();
+        form<QComboBox>("presetmenu")->setCurrentIndex(1);
+        auto *displayName = form<QComboBox>("preset_displayname_2");
+        displayName->setCurrentIndex(displayName->findText("Z"));
+        const QVariantMap edited = window->presetInterface->jsonMasterMapCopy.value("Preset_001").toMap();
+
+        auto *slot = window->setlistTab->findChild<QComboBox *>("setlistmenu1");
+        slot->setCurrentIndex(slot->findText(slotText));
+
+        auto *send = form<QToolButton>("update");
+        QCOMPARE(send->text(), label);
+        send->click();
+
+        const QVariantMap saved = window->presetInterface->jsonMasterMap;
+        QCOMPARE(saved.value("Preset_001").toMap() == edited, savedBeforeTheSend);
+        QList<QVariantMap> sent{saved.value("Preset_000").toMap()};
+        if (slotText != "[EMPTY]") {
+            sent << edited;
+        }
+        QCOMPARE(editor->device->presetRecords.join(), EditorUnderTest::recordsOf(sent));
+        QCOMPARE(form<QToolButton>("save")->styleSheet().isEmpty(), savedBeforeTheSend);
+    }
+
+    // A recalled number outside a field's range is shown clamped; Return alone must not write the
+    // clamped number over it, while a typed number is stored as ever.
+    void returnStoresOnlyWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("recalled");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("bend range 20") << "midiTab" << "voice_a_bend_range" << "voice_a_bend_range" << 20 << ""
+                                       << 20;
+        QTest::newRow("modline offset 5000") << "modline2" << "offset" << "modline2_offset" << 5000 << "" << 5000;
+        QTest::newRow("note 300") << "key01" << "note1" << "key01_note1" << 300 << "" << 300;
+        QTest::newRow("bend range 20, 5 typed") << "midiTab" << "voice_a_bend_range" << "voice_a_bend_range" << 20
+                                                << "5" << 5;
+    }
+
+    void returnStoresOnlyWhatWasTyped()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, field);
+        QFETCH(QString, key);
+        QFETCH(int, recalled);
+        QFETCH(QString, typed);
+        QFETCH(int, stored);
+        QVariantMap preset = EditorUnderTest::preset("Lead");
+        preset.insert(key, recalled);
+        EditorUnderTest::writeStore({preset});
+        window = this->editor->start();
+        auto *spinBox = window->findChild<QWidget *>(editor)->findChild<QSpinBox *>(field);
+        QVERIFY(spinBox);
+        if (!typed.isEmpty()) {
+            spinBox->selectAll();
+            QTest::keyClicks(spinBox, typed);
+        }
+
+        QTest::keyClick(spinBox, Qt::Key_Return);
+
+        QCOMPARE(window->presetInterface->jsonMasterMapCopy.value("Preset_000").toMap().value(key).toInt(), stored);
+        QCOMPARE(form<QToolButton>("save")->styleSheet().isEmpty(), stored == recalled);
     }
 
     void connectionIsShownAndFollowsTheDevice()

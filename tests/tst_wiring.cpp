@@ -2,6 +2,7 @@
 #include "importexporthandler.h"
 #include "mainwindow.h"
 #include "presetinterface.h"
+#include "storefileproblems.h"
 #include "testbundle.h"
 
 #include <QComboBox>
@@ -212,6 +213,46 @@ private Q_SLOTS:
         Q_EMIT window.importExportHandler->signalImportingComplete();
         QVERIFY(!window.importOldFoundDialog->isVisible());
         QVERIFY(!window.overlay->isVisible());
+    }
+
+    // A file problem opens its notice above the overlay like the other panels, once per file:
+    // a second file's notice follows the first one's OK. A picture is saved for a look.
+    void fileNoticeShowsEachFileOnceAboveTheOverlay()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QString store = TestBundle::presetsPath("Vantelo.json");
+        const QString setlist = TestBundle::presetsPath("setlist.json");
+        StoreFileProblems::instance().report(store, "This file cannot be written: Permission denied.");
+        StoreFileProblems::instance().report(store, "This file cannot be written: No space left on device.");
+        StoreFileProblems::instance().report(setlist, "This file cannot be written: Permission denied.");
+
+        QWidget *panel = window.fileNoticeDialog;
+        QTRY_VERIFY(panel->isVisible());
+        QVERIFY(window.overlay->isVisible());
+        const QObjectList stack = window.children();
+        QVERIFY(stack.indexOf(panel) > stack.indexOf(window.overlay));
+        QVERIFY(stack.indexOf(window.overlay) > stack.indexOf(window.tabArea));
+        auto *ok = panel->findChild<QPushButton *>("ok");
+        QTRY_VERIFY(ok->hasFocus());
+        QVERIFY(ok->isDefault());
+        auto shownPath = [panel] { return panel->findChild<QLabel *>("path")->text().remove(QChar(0x200B)); };
+        QCOMPARE(shownPath(), store);
+        QCOMPARE(panel->findChild<QLabel *>("problem")->text(),
+                 QString("This file cannot be written: Permission denied."));
+        window.grab().save(QCoreApplication::applicationDirPath() + "/fileNoticeForm.png");
+
+        ok->click();
+        QVERIFY(panel->isVisible());
+        QCOMPARE(shownPath(), setlist);
+        ok->click();
+        QVERIFY(!panel->isVisible());
+        QVERIFY(!window.overlay->isVisible());
+
+        StoreFileProblems::instance().report(store, "This file cannot be read: Permission denied.");
+        QCoreApplication::processEvents();
+        QVERIFY(!panel->isVisible());
     }
 
     void presetMenuSignalSelectsOnce()
