@@ -6,7 +6,9 @@
 #include "importexporthandler.h"
 #include "mainwindow.h"
 #include "presetinterface.h"
+#include "storefileproblems.h"
 #include "sysexmanager.h"
+#include "testbundle.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -70,6 +72,13 @@ private:
             window->fwoodDialog->close();
             Q_EMIT window->sysexManager->signalFwUpdateFinished();
             return window->fwUpdateCompleteDialog;
+        }
+        if (panel == "file notice") {
+            StoreFileProblems::instance().report(
+                TestBundle::presetsPath("Vantelo.json"), "This file cannot be written: Permission denied.");
+            // The notice waits for the flow at hand to end.
+            QCoreApplication::sendPostedEvents(window, QEvent::MetaCall);
+            return window->fileNoticeDialog;
         }
         qFatal("no panel %s", qPrintable(panel));
     }
@@ -153,6 +162,7 @@ private Q_SLOTS:
         QTest::newRow("wrong path") << "wrong path" << QStringList {"ok"};
         QTest::newRow("firmware offer") << "firmware offer" << QStringList {"update", "cancel"};
         QTest::newRow("update complete") << "update complete" << QStringList {"ok"};
+        QTest::newRow("file notice") << "file notice" << QStringList {"ok"};
     }
 
     // From the widget the panel opens with, Tab goes round the panel's widgets in their order,
@@ -227,7 +237,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("panel");
         for (const char *panel : {"save as", "delete", "about", "wrong path", "import progress", "firmware offer",
-                 "firmware progress", "update complete"}) {
+                 "firmware progress", "update complete", "file notice"}) {
             QTest::newRow(panel) << QString::fromLatin1(panel);
         }
     }
@@ -313,6 +323,7 @@ private Q_SLOTS:
             << "firmware from the menu" << 0 << "FwProgressForm" << 2;
         QTest::newRow("firmware offer, cancel focused") << "firmware offer" << 1 << "" << 2;
         QTest::newRow("update complete") << "update complete" << 0 << "" << 2;
+        QTest::newRow("file notice") << "file notice" << 0 << "" << 2;
     }
 
     void returnPressesTheFocusedOrDefaultButton()
@@ -351,6 +362,7 @@ private Q_SLOTS:
         QTest::newRow("wrong path") << "wrong path" << true;
         QTest::newRow("firmware offer") << "firmware offer" << true;
         QTest::newRow("update complete") << "update complete" << true;
+        QTest::newRow("file notice") << "file notice" << true;
         QTest::newRow("firmware progress: no button") << "firmware progress" << false;
         QTest::newRow("import progress: no button") << "import progress" << false;
     }
