@@ -486,6 +486,8 @@ void MainWindow::slotConnectInterfaces()
     connect(importExportHandler, SIGNAL(signalPathFound()), importOldFoundDialog, SLOT(raise()));
     connect(importExportHandler, SIGNAL(signalImportingComplete()), importOldFoundDialog, SLOT(hide()));
     connect(importExportHandler, SIGNAL(signalImportingComplete()), overlay, SLOT(hide()));
+    connect(importExportHandler, SIGNAL(signalImportingComplete()), this, SLOT(slotShowNextFileNotice()),
+            Qt::QueuedConnection);
     connect(importExportHandler, SIGNAL(signalPathNotFound()), overlay, SLOT(show()));
     connect(importExportHandler, SIGNAL(signalPathNotFound()), importOldNotFoundDialog, SLOT(show()));
     connect(importExportHandler, SIGNAL(signalPathNotFound()), importOldNotFoundDialog, SLOT(raise()));
@@ -743,7 +745,8 @@ void MainWindow::slotNoticeFileProblem(QString path, QString problem)
 
 void MainWindow::slotShowNextFileNotice()
 {
-    if (pendingFileNotices.isEmpty() || !fileNoticeDialog->isHidden()) {
+    // An import in progress closes its panel and the overlay when it ends: the notice follows.
+    if (pendingFileNotices.isEmpty() || !fileNoticeDialog->isHidden() || importOldFoundDialog->isVisible()) {
         return;
     }
     const QPair<QString, QString> notice = pendingFileNotices.takeFirst();

@@ -255,6 +255,24 @@ private Q_SLOTS:
         QVERIFY(!panel->isVisible());
     }
 
+    // A file that fails during a version 1.0 import is shown once the import has ended: the
+    // import's end closes its own panel and the overlay, which must not leave the notice bare.
+    void fileNoticeDuringAnImportWaitsForItsEnd()
+    {
+        MainWindow window;
+        window.show();
+        Q_EMIT window.importExportHandler->signalPathFound();
+        StoreFileProblems::instance().report(TestBundle::presetsPath("Vantelo.json"),
+                                             "This file cannot be written: Permission denied.");
+        QCoreApplication::sendPostedEvents(&window, QEvent::MetaCall);
+        QVERIFY(!window.fileNoticeDialog->isVisible());
+
+        Q_EMIT window.importExportHandler->signalImportingComplete();
+        QTRY_VERIFY(window.fileNoticeDialog->isVisible());
+        QVERIFY(!window.importOldFoundDialog->isVisible());
+        QVERIFY(window.overlay->isVisible());
+    }
+
     void presetMenuSignalSelectsOnce()
     {
         MainWindow window;
