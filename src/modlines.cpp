@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QKeyEvent>
 
 namespace {
 
@@ -75,6 +76,22 @@ Modlines::Modlines(QWidget *parent, int index)
         ui->source_b->clear();
         ui->source_b->addItems({offText, QStringLiteral("Velocity"), QStringLiteral("Velocity (Inverted)")});
     }
+    ui->gain->installEventFilter(this);
+}
+
+bool Modlines::eventFilter(QObject *watched, QEvent *event)
+{
+    // Return reports the gain again even when nothing was typed, and a recalled gain beyond the
+    // field's range or its two decimals would then be written over by the one it shows: while the
+    // field shows its value as it was set, Return does nothing.
+    if (watched == ui->gain && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const QString shown = ui->gain->prefix() + ui->gain->textFromValue(ui->gain->value()) + ui->gain->suffix();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && ui->gain->text() == shown) {
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 Modlines::~Modlines()

@@ -43,6 +43,9 @@ public Q_SLOTS:
     void slotDisableSourceB();
     void slotEnableSourceB(int);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     bool isFirstRow() const;
     QString valueKey(const QString &field) const;

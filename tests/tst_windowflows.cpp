@@ -204,15 +204,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("editor");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("key");
-        QTest::addColumn<int>("recalled");
+        QTest::addColumn<double>("recalled");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<int>("stored");
-        QTest::newRow("bend range 20") << "midiTab" << "voice_a_bend_range" << "voice_a_bend_range" << 20 << ""
-                                       << 20;
-        QTest::newRow("modline offset 5000") << "modline2" << "offset" << "modline2_offset" << 5000 << "" << 5000;
-        QTest::newRow("note 300") << "key01" << "note1" << "key01_note1" << 300 << "" << 300;
-        QTest::newRow("bend range 20, 5 typed") << "midiTab" << "voice_a_bend_range" << "voice_a_bend_range" << 20
-                                                << "5" << 5;
+        QTest::addColumn<double>("stored");
+        QTest::newRow("bend range 20") << "midiTab" << "voice_a_bend_range" << "voice_a_bend_range" << 20.0 << ""
+                                       << 20.0;
+        QTest::newRow("modline offset 5000") << "modline2" << "offset" << "modline2_offset" << 5000.0 << "" << 5000.0;
+        QTest::newRow("note 300") << "key01" << "note1" << "key01_note1" << 300.0 << "" << 300.0;
+        QTest::newRow("bend range 20, 5 typed") << "midiTab" << "voice_a_bend_range" << "voice_a_bend_range" << 20.0
+                                                << "5" << 5.0;
+        QTest::newRow("modline gain 5000") << "modline2" << "gain" << "modline2_gain" << 5000.0 << "" << 5000.0;
+        QTest::newRow("modline gain finer than the field shows")
+            << "modline2" << "gain" << "modline2_gain" << 1.234 << "" << 1.234;
+        QTest::newRow("modline gain, 1.5 typed") << "modline2" << "gain" << "modline2_gain" << 5000.0 << "1.5" << 1.5;
     }
 
     void returnStoresOnlyWhatWasTyped()
@@ -220,14 +224,14 @@ private Q_SLOTS:
         QFETCH(QString, editor);
         QFETCH(QString, field);
         QFETCH(QString, key);
-        QFETCH(int, recalled);
+        QFETCH(double, recalled);
         QFETCH(QString, typed);
-        QFETCH(int, stored);
+        QFETCH(double, stored);
         QVariantMap preset = EditorUnderTest::preset("Lead");
         preset.insert(key, recalled);
         EditorUnderTest::writeStore({preset});
         window = this->editor->start();
-        auto *spinBox = window->findChild<QWidget *>(editor)->findChild<QSpinBox *>(field);
+        auto *spinBox = window->findChild<QWidget *>(editor)->findChild<QAbstractSpinBox *>(field);
         QVERIFY(spinBox);
         if (!typed.isEmpty()) {
             spinBox->selectAll();
@@ -236,7 +240,7 @@ private Q_SLOTS:
 
         QTest::keyClick(spinBox, Qt::Key_Return);
 
-        QCOMPARE(window->presetInterface->jsonMasterMapCopy.value("Preset_000").toMap().value(key).toInt(), stored);
+        QCOMPARE(window->presetInterface->jsonMasterMapCopy.value("Preset_000").toMap().value(key).toDouble(), stored);
         QCOMPARE(form<QToolButton>("save")->styleSheet().isEmpty(), stored == recalled);
     }
 
