@@ -6,7 +6,6 @@
 #include <QVariantList>
 
 #include <rapidjson/error/error.h>
-#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
 #include <charconv>
@@ -69,23 +68,49 @@ std::optional<QVariant> numberFromText(const char *text, rapidjson::SizeType len
     return fitsLongLong(value) ? QVariant(qlonglong(value)) : QVariant(value);
 }
 
-// Strings the fast reader leaves to Qt's. A surrogate given as a \u escape without its partner
-// comes out of the parser as the three bytes ED A0..BF, which no valid UTF-8 input holds; Qt
-// keeps such a surrogate in the string. A byte order mark at a string's start Qt keeps or drops
-// depending on how the string is written.
-bool leftToQt(const char *text, rapidjson::SizeType length)
+// Whether the bytes are well-formed UTF-8: no overlong forms, no surrogates, nothing past
+// U+10FFFF. Checked on the strings as the parser hands them over, escapes decoded: a surrogate
+// given as a \u escape without its partner comes out as ED A0..BF and fails the check too.
+bool isWellFormedUtf8(const unsigned char *at, const unsigned char *end)
 {
-    if (length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
-        return true;
-    }
-    const char *end = text + length;
-    for (const char *at = text; (at = static_cast<const char *>(std::memchr(at, 0xED, std::size_t(end - at))));
-         ++at) {
-        if (at + 1 != end && (static_cast<unsigned char>(at[1]) & 0xE0) == 0xA0) {
-            return true;
+    while (at != end) {
+        const unsigned char lead = *at++;
+        if (lead < 0x80) {
+            continue;
+        }
+        int continuations = 2;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            continuations = 1;
+        } else if (lead == 0xE0) {
+            low = 0xA0;
+        } else if (lead == 0xED) {
+            high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            continuations = 3;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else if (lead < 0xE1 || lead > 0xEF) {
+            return false;
+        }
+        for (; continuations > 0; --continuations, low = 0x80, high = 0xBF) {
+            if (at == end || *at < low || *at > high) {
+                return false;
+            }
+            ++at;
         }
     }
-    return false;
+    return true;
+}
+
+// Strings the fast reader leaves to Qt's: those that are not well-formed UTF-8 (Qt refuses
+// them, or keeps an escaped lone surrogate), and those that open with a byte order mark, which
+// Qt keeps or drops depending on how the string is written.
+bool leftToQt(const char *text, rapidjson::SizeType length)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text);
+    return (length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) || !isWellFormedUtf8(bytes, bytes + length);
 }
 
 // Builds the variant tree from the parser's events. Any event it refuses stops the parse.
@@ -192,10 +217,12 @@ private:
         Container &into = open.back();
         if (into.isObject) {
             // Members usually come in key order: each goes at the map's end without a search.
+            const int members = into.object.size();
             into.object.insert(into.object.constEnd(), into.key, value);
-        } else {
-            into.array.append(value);
+            // Which of two members of one name Qt keeps depends on where they stand: it decides.
+            return into.object.size() > members;
         }
+        into.array.append(value);
         return true;
     }
 };
@@ -204,6 +231,7 @@ private:
 
 // Whole doubles below this size are written as their digits; larger ones take Qt's formatting.
 constexpr double exactWholeLimit = 9007199254740992.0; // 2^53
+constexpr qlonglong exactWholeLimitAsInteger = 9007199254740992LL;
 
 char hexDigit(unsigned value)
 {
@@ -287,6 +315,8 @@ private:
         case QMetaType::Int:
             whole(value.toInt());
             return true;
+        case QMetaType::LongLong:
+            return longLong(value);
         case QMetaType::Double:
             return number(value);
         default:
@@ -299,6 +329,17 @@ private:
         char digits[24];
         const std::to_chars_result end = std::to_chars(std::begin(digits), std::end(digits), number);
         text.append(digits, int(end.ptr - digits));
+    }
+
+    // Qt writes every number as a double: a whole number beyond 2^53 comes out rounded.
+    bool longLong(const QVariant &value)
+    {
+        const qlonglong number = value.toLongLong();
+        if (number > -exactWholeLimitAsInteger && number < exactWholeLimitAsInteger) {
+            whole(number);
+            return true;
+        }
+        return qtValue(value);
     }
 
     bool number(const QVariant &value)
@@ -402,15 +443,17 @@ namespace FastJson {
 
 std::optional<QVariantMap> readObject(const QByteArray &text)
 {
-    // The parser takes a NUL byte for the end of the text.
-    if (text.contains('\0')) {
+    // The parser takes a NUL byte for the end of the text (the buffer's own ends it).
+    if (std::memchr(text.constData(), '\0', std::size_t(text.size()))) {
         return std::nullopt;
     }
-    rapidjson::MemoryStream stream(text.constData(), std::size_t(text.size()));
+    // Parsed in place, in a copy: strings are decoded where they stand instead of copied out.
+    QByteArray buffer(text.constData(), text.size());
+    rapidjson::InsituStringStream stream(buffer.data());
     VariantBuilder builder;
     rapidjson::Reader reader;
     constexpr unsigned flags
-        = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+        = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
     if (reader.Parse<flags>(stream, builder).IsError()) {
         return std::nullopt;
     }

@@ -15,7 +15,7 @@ namespace FastJson {
 // the same keys, values and value types (whole numbers that fit as qlonglong, other numbers as
 // double, null as nullptr). None when the text is not one the fast reader takes: not JSON, a top
 // level that is not an object, very deep nesting, a NUL byte, an escaped lone surrogate, a string
-// that opens with a byte order mark.
+// that opens with a byte order mark, two members of one name in an object.
 std::optional<QVariantMap> readObject(const QByteArray &text);
 
 // The bytes QJsonDocument::fromVariant(map).toJson(QJsonDocument::Indented) gives. None when the

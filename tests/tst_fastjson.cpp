@@ -308,7 +308,9 @@ private Q_SLOTS:
         QTest::newRow("deep but not too deep") << nested(400) << true;
         QTest::newRow("surrogate pair escape") << QByteArray("{\"a\": \"\\ud83d\\ude00\"}") << true;
         QTest::newRow("escapes") << QByteArray("{\"\\u00e9\\n\": \"\\\"\\\\\\/\\b\\f\\r\\t\\u0000\"}") << true;
-        QTest::newRow("duplicate keys") << QByteArray("{\"b\": 1, \"a\": 2, \"b\": [3]}") << true;
+        QTest::newRow("duplicate keys") << QByteArray("{\"b\": 1, \"a\": 2, \"b\": [3]}") << false;
+        QTest::newRow("duplicate keys far apart")
+            << qtText(largeStore().first().toMap()).replace("\n}", ",\n    \"voice_b_channel\": 2\n}") << false;
         QTest::newRow("keys out of order") << QByteArray("{\"z\": 1, \"\xc3\xa9\": 2, \"a\": {\"y\": 0, \"x\": 1}}")
                                            << true;
         QTest::newRow("empty key and containers") << QByteArray("{\"\": {}, \"l\": [], \"m\": [{}, [[]]]}") << true;
