@@ -1,6 +1,7 @@
 #ifndef IMPORTEXPORTHANDLER_H
 #define IMPORTEXPORTHANDLER_H
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QVariantMap>
 #include <QWidget>
@@ -55,6 +56,9 @@ private:
     void emitImportProgress();
 
     std::unique_ptr<FileChooser> fileChooser;
+    // How often a version 1.0 import lets the window paint its progress and take input.
+    static constexpr int progressFrameMilliseconds = 30;
+    QElapsedTimer sinceEventsProcessed;
 };
 
 #endif // IMPORTEXPORTHANDLER_H

@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QStandardItemModel>
 #include <QStringList>
+#include <QVector>
 
 #include <algorithm>
 
@@ -16,9 +17,10 @@ PresetInterface::PresetInterface(QWidget *parent)
     slotConstructDefaultMap();
 }
 
-QString PresetInterface::presetKey(int index)
+namespace {
+
+QString builtPresetKey(int index)
 {
-    // Built by joining, not by arg(): the store's loops ask for thousands of keys.
     if (index <= 9) {
         return QStringLiteral("Preset_00") + QString::number(index);
     }
@@ -31,9 +33,76 @@ QString PresetInterface::presetKey(int index)
     return QString();
 }
 
+} // namespace
+
+QString PresetInterface::presetKey(int index)
+{
+    // Made once: the store's loops ask for thousands of keys.
+    static const QVector<QString> keys = [] {
+        QVector<QString> built;
+        for (int i = 0; i < maxPresets; ++i) {
+            built.append(builtPresetKey(i));
+        }
+        return built;
+    }();
+    return index >= 0 && index < maxPresets ? keys.at(index) : builtPresetKey(index);
+}
+
 QVariantMap PresetInterface::presetAt(const QVariantMap &masterMap, int index)
 {
     return masterMap.value(presetKey(index)).toMap();
+}
+
+QList<QVariantMap> PresetInterface::presetsInOrder(const QVariantMap &masterMap, int count)
+{
+    // The keys of indices 0 to 999 sort in index order, so one walk through the map finds them
+    // all, without a search per preset.
+    QList<QVariantMap> presets;
+    presets.reserve(count);
+    auto it = masterMap.constBegin();
+    for (int index = 0; index < count; ++index) {
+        const QString key = presetKey(index);
+        if (index >= maxPresets) {
+            presets.append(masterMap.value(key).toMap());
+            continue;
+        }
+        while (it != masterMap.constEnd() && it.key() < key) {
+            ++it;
+        }
+        presets.append(it != masterMap.constEnd() && it.key() == key ? it.value().toMap() : QVariantMap());
+    }
+    return presets;
+}
+
+void PresetInterface::placeInOrder(QVariantMap &masterMap, const QList<QVariantMap> &presets, int count)
+{
+    // As presetsInOrder: one walk puts preset i under the key of i, overwriting in place.
+    auto it = masterMap.begin();
+    for (int index = 0; index < count; ++index) {
+        const QString key = presetKey(index);
+        if (index >= maxPresets) {
+            masterMap.insert(key, presets.value(index));
+            continue;
+        }
+        while (it != masterMap.end() && it.key() < key) {
+            ++it;
+        }
+        if (it != masterMap.end() && it.key() == key) {
+            it.value() = presets.value(index);
+        } else {
+            it = masterMap.insert(it, key, presets.value(index));
+        }
+        ++it;
+    }
+}
+
+QStringList PresetInterface::savedPresetNames()
+{
+    QStringList names;
+    for (const QVariantMap &preset : presetsInOrder(jsonMasterMap, slotGetNumPresetsInJson())) {
+        names.append(preset.value(QStringLiteral("preset_name")).toString());
+    }
+    return names;
 }
 
 bool PresetInterface::hasPreset(int index)
@@ -168,13 +237,9 @@ void PresetInterface::slotDeletePreset()
 
 void PresetInterface::slotPopulatePresetLists()
 {
-    workingPresetList.clear();
-    savedPresetList.clear();
     const int count = slotGetNumPresetsInJson();
-    for (int j = 0; j < count; ++j) {
-        workingPresetList.append(presetAt(jsonMasterMapCopy, j));
-        savedPresetList.append(presetAt(jsonMasterMap, j));
-    }
+    workingPresetList = presetsInOrder(jsonMasterMapCopy, count);
+    savedPresetList = presetsInOrder(jsonMasterMap, count);
 }
 
 void PresetInterface::slotRevertPreset()
@@ -237,11 +302,8 @@ void PresetInterface::slotOrderPresetsInJson()
     // longer reach are gone. Each key the lists reach is overwritten in place rather than taken
     // out and put back: adding presets one by one renumbers the whole store each time.
     const int count = slotGetNumPresetsInJson();
-    for (int j = 0; j < workingPresetList.size(); ++j) {
-        const QString key = presetKey(j);
-        jsonMasterMapCopy.insert(key, workingPresetList.at(j));
-        jsonMasterMap.insert(key, savedPresetList.value(j));
-    }
+    placeInOrder(jsonMasterMapCopy, workingPresetList, workingPresetList.size());
+    placeInOrder(jsonMasterMap, savedPresetList, workingPresetList.size());
     for (int j = workingPresetList.size(); j < count; ++j) {
         const QString key = presetKey(j);
         jsonMasterMapCopy.remove(key);
@@ -300,13 +362,11 @@ QString PresetInterface::slotAppendSuffixToNewPresetName(QString proposedName)
     }
     const QString copyMarker = QStringLiteral(" copy");
     int count = 0;
-    QStringList takenNames;
-    for (int i = 0; i < slotGetNumPresetsInJson(); ++i) {
-        const QString name = presetAt(jsonMasterMap, i).value(QStringLiteral("preset_name")).toString();
-        takenNames.append(name);
-        if (i == 0) {
-            proposedName = strippedNumberedSuffix(proposedName, copyMarker);
-        }
+    const QStringList takenNames = savedPresetNames();
+    if (!takenNames.isEmpty()) {
+        proposedName = strippedNumberedSuffix(proposedName, copyMarker);
+    }
+    for (const QString &name : takenNames) {
         if (strippedNumberedSuffix(name, copyMarker) == proposedName) {
             ++count;
         }
