@@ -440,8 +440,11 @@ int ImportExportHandler::importOldCollection(const QString &path)
     readJsonObject(path, &collection);
     int presetToShow = 1;
     bool added = false;
+    // While the import runs, the saved names change only by the presets it adds: they are
+    // collected once and extended, instead of read from the whole store for every preset.
+    QStringList savedNames = presetInterface->savedPresetNames();
     for (const QVariantMap &entry : oldPresetEntries(collection)) {
-        if (!importOldEntry(entry)) {
+        if (!importOldEntry(entry, &savedNames)) {
             break;
         }
         added = true;
@@ -456,7 +459,7 @@ int ImportExportHandler::importOldCollection(const QString &path)
     return presetToShow;
 }
 
-bool ImportExportHandler::importOldEntry(const QVariantMap &entry)
+bool ImportExportHandler::importOldEntry(const QVariantMap &entry, QStringList *savedNames)
 {
     oldPresetMap = entry.value(QStringLiteral("data")).toMap();
     importingPresetName = entry.value(QStringLiteral("name")).toList().value(0).toString();
@@ -464,15 +467,19 @@ bool ImportExportHandler::importOldEntry(const QVariantMap &entry)
     // An entry without a usable name is named like a preset made from nothing.
     const QString oldName = importingPresetName.trimmed().isEmpty() ? convertedPresetMap.value(presetNameKey).toString()
                                                                     : importingPresetName;
-    convertedPresetMap.insert(presetNameKey, oldPresetName(oldName));
-    return presetInterface->appendPreset(convertedPresetMap);
+    const QString name = oldPresetName(oldName, *savedNames);
+    convertedPresetMap.insert(presetNameKey, name);
+    if (!presetInterface->appendPreset(convertedPresetMap)) {
+        return false;
+    }
+    savedNames->append(name);
+    return true;
 }
 
-QString ImportExportHandler::oldPresetName(const QString &oldName)
+QString ImportExportHandler::oldPresetName(const QString &oldName, const QStringList &takenNames)
 {
     QString baseName = oldName;
     int count = 0;
-    const QStringList takenNames = presetInterface->savedPresetNames();
     for (const QString &savedName : takenNames) {
         baseName = PresetInterface::strippedNumberedSuffix(baseName, oldNameMarker);
         if (PresetInterface::strippedNumberedSuffix(savedName, oldNameMarker) == baseName) {

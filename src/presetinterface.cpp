@@ -315,7 +315,10 @@ int PresetInterface::slotGetNumPresetsInJson()
 {
     // Asked in loops over the store: counted in place, without a list of its keys.
     return int(std::count_if(jsonMasterMapCopy.keyBegin(), jsonMasterMapCopy.keyEnd(),
-                             [](const QString &key) { return key.contains(QLatin1String("Preset")); }));
+                             [](const QString &key) {
+                                 // Every numbered key starts with the word: the search runs only for others.
+                                 return key.startsWith(QLatin1String("Preset")) || key.contains(QLatin1String("Preset"));
+                             }));
 }
 
 QString PresetInterface::slotGetPresetStringFromInt(int i)
@@ -435,7 +438,20 @@ void PresetInterface::closeEvent(QCloseEvent *)
 
 void PresetInterface::slotConstructDefaultMap()
 {
-    QVariantMap &d = defaultPresetMap;
+    // Built once: an import rebuilds the default preset twice for every preset it converts.
+    static const QVariantMap defaults = builtDefaultPreset();
+    if (defaultPresetMap.isEmpty()) {
+        defaultPresetMap = defaults;
+        return;
+    }
+    for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it) {
+        defaultPresetMap.insert(it.key(), it.value());
+    }
+}
+
+QVariantMap PresetInterface::builtDefaultPreset()
+{
+    QVariantMap d;
     d[QStringLiteral("preset_name")] = QStringLiteral("DefaultPreset");
     d[QStringLiteral("preset_displayname_1")] = QStringLiteral("D");
     d[QStringLiteral("preset_displayname_2")] = QStringLiteral("F");
@@ -476,4 +492,5 @@ void PresetInterface::slotConstructDefaultMap()
             d[prefix + QString::number(note)] = -1;
         }
     }
+    return d;
 }

@@ -95,6 +95,7 @@ protected:
 
 private:
     static QString presetKey(int index);
+    static QVariantMap builtDefaultPreset();
     static QVariantMap presetAt(const QVariantMap &masterMap, int index);
     // The presets of indices 0 to count-1 (an empty map where a key is absent).
     static QList<QVariantMap> presetsInOrder(const QVariantMap &masterMap, int count);
