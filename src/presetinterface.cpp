@@ -33,6 +33,17 @@ QString builtPresetKey(int index)
     return QString();
 }
 
+// Moves a walk through a master map on to the first key not below the given one. The keys of
+// indices 0 to 999 sort in index order, so one walk finds them all, without a search for each.
+template<typename Iterator>
+Iterator walkedTo(Iterator it, Iterator end, const QString &key)
+{
+    while (it != end && it.key() < key) {
+        ++it;
+    }
+    return it;
+}
+
 } // namespace
 
 QString PresetInterface::presetKey(int index)
@@ -55,8 +66,6 @@ QVariantMap PresetInterface::presetAt(const QVariantMap &masterMap, int index)
 
 QList<QVariantMap> PresetInterface::presetsInOrder(const QVariantMap &masterMap, int count)
 {
-    // The keys of indices 0 to 999 sort in index order, so one walk through the map finds them
-    // all, without a search per preset.
     QList<QVariantMap> presets;
     presets.reserve(count);
     auto it = masterMap.constBegin();
@@ -66,9 +75,7 @@ QList<QVariantMap> PresetInterface::presetsInOrder(const QVariantMap &masterMap,
             presets.append(masterMap.value(key).toMap());
             continue;
         }
-        while (it != masterMap.constEnd() && it.key() < key) {
-            ++it;
-        }
+        it = walkedTo(it, masterMap.constEnd(), key);
         presets.append(it != masterMap.constEnd() && it.key() == key ? it.value().toMap() : QVariantMap());
     }
     return presets;
@@ -76,7 +83,7 @@ QList<QVariantMap> PresetInterface::presetsInOrder(const QVariantMap &masterMap,
 
 void PresetInterface::placeInOrder(QVariantMap &masterMap, const QList<QVariantMap> &presets, int count)
 {
-    // As presetsInOrder: one walk puts preset i under the key of i, overwriting in place.
+    // One walk puts preset i under the key of i, overwriting in place.
     auto it = masterMap.begin();
     for (int index = 0; index < count; ++index) {
         const QString key = presetKey(index);
@@ -84,9 +91,7 @@ void PresetInterface::placeInOrder(QVariantMap &masterMap, const QList<QVariantM
             masterMap.insert(key, presets.value(index));
             continue;
         }
-        while (it != masterMap.end() && it.key() < key) {
-            ++it;
-        }
+        it = walkedTo(it, masterMap.end(), key);
         if (it != masterMap.end() && it.key() == key) {
             it.value() = presets.value(index);
         } else {
