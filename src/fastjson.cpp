@@ -139,14 +139,14 @@ public:
     }
     bool String(const char *text, rapidjson::SizeType length, bool)
     {
-        return !leftToQt(text, length) && add(QString::fromUtf8(text, int(length)));
+        return !leftToQt(text, length) && add(shared(text, length));
     }
     bool Key(const char *text, rapidjson::SizeType length, bool)
     {
         if (leftToQt(text, length)) {
             return false;
         }
-        open.back().key = sharedKey(text, length);
+        open.back().key = shared(text, length);
         return true;
     }
     bool StartObject()
@@ -176,15 +176,16 @@ private:
         QString key;
     };
     std::vector<Container> open;
-    // Every preset holds the same value keys: the maps share one copy of each.
-    QHash<QByteArray, QString> keys;
+    // Every preset holds the same value keys, and most of its texts ("Off", "Linear") are those
+    // of the other presets: the maps share one copy of each.
+    QHash<QByteArray, QString> strings;
 
-    QString sharedKey(const char *text, rapidjson::SizeType length)
+    QString shared(const char *text, rapidjson::SizeType length)
     {
         const QByteArray bytes = QByteArray::fromRawData(text, int(length));
-        auto found = keys.constFind(bytes);
-        if (found == keys.constEnd()) {
-            found = keys.insert(QByteArray(text, int(length)), QString::fromUtf8(text, int(length)));
+        auto found = strings.constFind(bytes);
+        if (found == strings.constEnd()) {
+            found = strings.insert(QByteArray(text, int(length)), QString::fromUtf8(text, int(length)));
         }
         return *found;
     }
