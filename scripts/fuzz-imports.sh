@@ -12,10 +12,10 @@ out=build-fuzz
 mkdir -p "$out"
 
 flags=(-std=c++17 -g -O1 -fPIC -Wall -Wextra -Werror
-       -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
+       -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fsanitize-ignorelist=fuzz/ubsan.ignorelist
        -Isrc -Ifuzz -I"$out" $(pkg-config --cflags Qt5Widgets))
 libs=($(pkg-config --libs Qt5Widgets))
-sources=(src/importexporthandler.cpp src/presetinterface.cpp src/jsonstorefile.cpp src/filechooser.cpp
+sources=(src/importexporthandler.cpp src/presetinterface.cpp src/jsonstorefile.cpp src/fastjson.cpp src/filechooser.cpp
          src/bundlepaths.cpp "$out/moc_importexporthandler.cpp" "$out/moc_presetinterface.cpp")
 
 moc="$(pkg-config --variable=host_bins Qt5Core)/moc"

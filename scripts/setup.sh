@@ -6,6 +6,7 @@ packages=(
     cmake g++ make
     qtbase5-dev qtbase5-dev-tools
     juce-modules-source libasound2-dev
+    rapidjson-dev
     fonts-beteckna fonts-noto-mono
     xvfb xauth
 )

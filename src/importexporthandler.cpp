@@ -1,5 +1,6 @@
 #include "importexporthandler.h"
 
+#include "fastjson.h"
 #include "filechooser.h"
 #include "jsonstorefile.h"
 #include "presetinterface.h"
@@ -31,8 +32,13 @@ bool readJsonObject(const QString &path, QVariantMap *object)
         qDebug() << "Cannot read" << path << file.errorString();
         return false;
     }
+    const QByteArray text = file.readAll();
+    if (std::optional<QVariantMap> fast = FastJson::readObject(text)) {
+        *object = std::move(*fast);
+        return true;
+    }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError) {
         qDebug() << "Not a JSON file:" << path << error.errorString();
         return false;
@@ -428,12 +434,17 @@ void ImportExportHandler::slotImportOldPreset()
 int ImportExportHandler::importOldCollection(const QString &path)
 {
     const QScopedValueRollback<bool> running(presetInterface->importRunning, true);
+    // The first preset's progress shows at once.
+    sinceEventsProcessed.invalidate();
     QVariantMap collection;
     readJsonObject(path, &collection);
     int presetToShow = 1;
     bool added = false;
+    // While the import runs, the saved names change only by the presets it adds: they are
+    // collected once and extended, instead of read from the whole store for every preset.
+    QStringList savedNames = presetInterface->savedPresetNames();
     for (const QVariantMap &entry : oldPresetEntries(collection)) {
-        if (!importOldEntry(entry)) {
+        if (!importOldEntry(entry, &savedNames)) {
             break;
         }
         added = true;
@@ -448,7 +459,7 @@ int ImportExportHandler::importOldCollection(const QString &path)
     return presetToShow;
 }
 
-bool ImportExportHandler::importOldEntry(const QVariantMap &entry)
+bool ImportExportHandler::importOldEntry(const QVariantMap &entry, QStringList *savedNames)
 {
     oldPresetMap = entry.value(QStringLiteral("data")).toMap();
     importingPresetName = entry.value(QStringLiteral("name")).toList().value(0).toString();
@@ -456,22 +467,20 @@ bool ImportExportHandler::importOldEntry(const QVariantMap &entry)
     // An entry without a usable name is named like a preset made from nothing.
     const QString oldName = importingPresetName.trimmed().isEmpty() ? convertedPresetMap.value(presetNameKey).toString()
                                                                     : importingPresetName;
-    convertedPresetMap.insert(presetNameKey, oldPresetName(oldName));
-    return presetInterface->appendPreset(convertedPresetMap);
+    const QString name = oldPresetName(oldName, *savedNames);
+    convertedPresetMap.insert(presetNameKey, name);
+    if (!presetInterface->appendPreset(convertedPresetMap)) {
+        return false;
+    }
+    savedNames->append(name);
+    return true;
 }
 
-QString ImportExportHandler::oldPresetName(const QString &oldName)
+QString ImportExportHandler::oldPresetName(const QString &oldName, const QStringList &takenNames)
 {
     QString baseName = oldName;
     int count = 0;
-    QStringList takenNames;
-    const int numPresets = presetInterface->slotGetNumPresetsInJson();
-    for (int i = 0; i < numPresets; ++i) {
-        const QString savedName = presetInterface->jsonMasterMap.value(presetInterface->slotGetPresetStringFromInt(i))
-                                      .toMap()
-                                      .value(presetNameKey)
-                                      .toString();
-        takenNames.append(savedName);
+    for (const QString &savedName : takenNames) {
         baseName = PresetInterface::strippedNumberedSuffix(baseName, oldNameMarker);
         if (PresetInterface::strippedNumberedSuffix(savedName, oldNameMarker) == baseName) {
             ++count;
@@ -489,14 +498,18 @@ QString ImportExportHandler::oldPresetName(const QString &oldName)
 
 void ImportExportHandler::emitImportProgress()
 {
-    QCoreApplication::processEvents();
     // The name is shown in a rich-text label: escaped, so it shows as typed.
     const QString message = importingPresetName.isEmpty()
         ? QStringLiteral("<center>Importing Presets Please Wait...</center>")
         : QStringLiteral("<center>Importing Preset '%1' Please Wait...</center>")
               .arg(importingPresetName.toHtmlEscaped());
     Q_EMIT signalImportingPresetNum(message);
-    QCoreApplication::processEvents();
+    // Painting the panel after every preset took a fifth of a large import: the window catches
+    // up (paints, input) only when a frame's worth of time has passed since it last did.
+    if (!sinceEventsProcessed.isValid() || sinceEventsProcessed.hasExpired(progressFrameMilliseconds)) {
+        QCoreApplication::processEvents();
+        sinceEventsProcessed.start();
+    }
 }
 
 QVariantMap ImportExportHandler::slotConvertPreset()

@@ -1,7 +1,9 @@
 #ifndef IMPORTEXPORTHANDLER_H
 #define IMPORTEXPORTHANDLER_H
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -48,13 +50,17 @@ private:
     void rebuildDefaultPreset();
     // Adds every preset of the collection file; returns the index of the preset to show.
     int importOldCollection(const QString &path);
-    // Adds one version 1.0 collection entry as a new preset; false when the store refused it.
-    bool importOldEntry(const QVariantMap &entry);
-    // The name a version 1.0 preset gets: its own, or numbered " V1.0 n" past the saved names.
-    QString oldPresetName(const QString &oldName);
+    // Adds one version 1.0 collection entry as a new preset, and its name to the saved names;
+    // false when the store refused it.
+    bool importOldEntry(const QVariantMap &entry, QStringList *savedNames);
+    // The name a version 1.0 preset gets: its own, or numbered " V1.0 n" past the taken names.
+    QString oldPresetName(const QString &oldName, const QStringList &takenNames);
     void emitImportProgress();
 
     std::unique_ptr<FileChooser> fileChooser;
+    // How often a version 1.0 import lets the window paint its progress and take input.
+    static constexpr int progressFrameMilliseconds = 30;
+    QElapsedTimer sinceEventsProcessed;
 };
 
 #endif // IMPORTEXPORTHANDLER_H

@@ -1,5 +1,6 @@
 #include "jsonstorefile.h"
 
+#include "fastjson.h"
 #include "storefileproblems.h"
 
 #include <QDateTime>
@@ -128,9 +129,13 @@ bool read(const QString &path, QVariantMap *map)
     const QByteArray content = file.readAll();
     file.close();
 
+    unkeptFiles().remove(path);
+    if (std::optional<QVariantMap> object = FastJson::readObject(content)) {
+        *map = std::move(*object);
+        return true;
+    }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(content, &error);
-    unkeptFiles().remove(path);
     if (!content.trimmed().isEmpty() && (error.error != QJsonParseError::NoError || !document.isObject())
         && !keepUnreadableCopy(path, content)) {
         unkeptFiles().insert(path);
@@ -148,7 +153,7 @@ bool write(const QString &path, const QVariantMap &map)
     if (!mayReplace(path)) {
         return false;
     }
-    const QByteArray text = QJsonDocument::fromVariant(map).toJson(QJsonDocument::Indented);
+    const QByteArray text = FastJson::indented(map);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         return writeInPlace(path, text);

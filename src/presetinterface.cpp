@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStandardItemModel>
 #include <QStringList>
+#include <QVector>
 
 #include <algorithm>
 
@@ -17,9 +18,10 @@ PresetInterface::PresetInterface(QWidget *parent)
     slotConstructDefaultMap();
 }
 
-QString PresetInterface::presetKey(int index)
+namespace {
+
+QString builtPresetKey(int index)
 {
-    // Built by joining, not by arg(): the store's loops ask for thousands of keys.
     if (index <= 9) {
         return QStringLiteral("Preset_00") + QString::number(index);
     }
@@ -32,6 +34,32 @@ QString PresetInterface::presetKey(int index)
     return QString();
 }
 
+// Moves a walk through a master map on to the first key not below the given one. The keys of
+// indices 0 to 999 sort in index order, so one walk finds them all, without a search for each.
+template<typename Iterator>
+Iterator walkedTo(Iterator it, Iterator end, const QString &key)
+{
+    while (it != end && it.key() < key) {
+        ++it;
+    }
+    return it;
+}
+
+} // namespace
+
+QString PresetInterface::presetKey(int index)
+{
+    // Made once: the store's loops ask for thousands of keys.
+    static const QVector<QString> keys = [] {
+        QVector<QString> built;
+        for (int i = 0; i < maxPresets; ++i) {
+            built.append(builtPresetKey(i));
+        }
+        return built;
+    }();
+    return index >= 0 && index < maxPresets ? keys.at(index) : builtPresetKey(index);
+}
+
 QVariantMap PresetInterface::presetAt(const QVariantMap &masterMap, int index)
 {
     return masterMap.value(presetKey(index)).toMap();
@@ -40,6 +68,52 @@ QVariantMap PresetInterface::presetAt(const QVariantMap &masterMap, int index)
 QString PresetInterface::nameOf(const QVariantMap &preset)
 {
     return preset.value(QStringLiteral("preset_name")).toString();
+}
+
+QList<QVariantMap> PresetInterface::presetsInOrder(const QVariantMap &masterMap, int count)
+{
+    QList<QVariantMap> presets;
+    presets.reserve(count);
+    auto it = masterMap.constBegin();
+    for (int index = 0; index < count; ++index) {
+        const QString key = presetKey(index);
+        if (index >= maxPresets) {
+            presets.append(masterMap.value(key).toMap());
+            continue;
+        }
+        it = walkedTo(it, masterMap.constEnd(), key);
+        presets.append(it != masterMap.constEnd() && it.key() == key ? it.value().toMap() : QVariantMap());
+    }
+    return presets;
+}
+
+void PresetInterface::placeInOrder(QVariantMap &masterMap, const QList<QVariantMap> &presets, int count)
+{
+    // One walk puts preset i under the key of i, overwriting in place.
+    auto it = masterMap.begin();
+    for (int index = 0; index < count; ++index) {
+        const QString key = presetKey(index);
+        if (index >= maxPresets) {
+            masterMap.insert(key, presets.value(index));
+            continue;
+        }
+        it = walkedTo(it, masterMap.end(), key);
+        if (it != masterMap.end() && it.key() == key) {
+            it.value() = presets.value(index);
+        } else {
+            it = masterMap.insert(it, key, presets.value(index));
+        }
+        ++it;
+    }
+}
+
+QStringList PresetInterface::savedPresetNames()
+{
+    QStringList names;
+    for (const QVariantMap &preset : presetsInOrder(jsonMasterMap, slotGetNumPresetsInJson())) {
+        names.append(nameOf(preset));
+    }
+    return names;
 }
 
 bool PresetInterface::hasPreset(int index)
@@ -179,13 +253,9 @@ void PresetInterface::slotDeletePreset()
 
 void PresetInterface::slotPopulatePresetLists()
 {
-    workingPresetList.clear();
-    savedPresetList.clear();
     const int count = slotGetNumPresetsInJson();
-    for (int j = 0; j < count; ++j) {
-        workingPresetList.append(presetAt(jsonMasterMapCopy, j));
-        savedPresetList.append(presetAt(jsonMasterMap, j));
-    }
+    workingPresetList = presetsInOrder(jsonMasterMapCopy, count);
+    savedPresetList = presetsInOrder(jsonMasterMap, count);
 }
 
 void PresetInterface::slotRevertPreset()
@@ -248,11 +318,8 @@ void PresetInterface::slotOrderPresetsInJson()
     // longer reach are gone. Each key the lists reach is overwritten in place rather than taken
     // out and put back: adding presets one by one renumbers the whole store each time.
     const int count = slotGetNumPresetsInJson();
-    for (int j = 0; j < workingPresetList.size(); ++j) {
-        const QString key = presetKey(j);
-        jsonMasterMapCopy.insert(key, workingPresetList.at(j));
-        jsonMasterMap.insert(key, savedPresetList.value(j));
-    }
+    placeInOrder(jsonMasterMapCopy, workingPresetList, workingPresetList.size());
+    placeInOrder(jsonMasterMap, savedPresetList, workingPresetList.size());
     for (int j = workingPresetList.size(); j < count; ++j) {
         const QString key = presetKey(j);
         jsonMasterMapCopy.remove(key);
@@ -264,7 +331,10 @@ int PresetInterface::slotGetNumPresetsInJson()
 {
     // Asked in loops over the store: counted in place, without a list of its keys.
     return int(std::count_if(jsonMasterMapCopy.keyBegin(), jsonMasterMapCopy.keyEnd(),
-                             [](const QString &key) { return key.contains(QLatin1String("Preset")); }));
+                             [](const QString &key) {
+                                 // Every numbered key starts with the word: the search runs only for others.
+                                 return key.startsWith(QLatin1String("Preset")) || key.contains(QLatin1String("Preset"));
+                             }));
 }
 
 QString PresetInterface::slotGetPresetStringFromInt(int i)
@@ -311,13 +381,11 @@ QString PresetInterface::slotAppendSuffixToNewPresetName(QString proposedName)
     }
     const QString copyMarker = QStringLiteral(" copy");
     int count = 0;
-    QStringList takenNames;
-    for (int i = 0; i < slotGetNumPresetsInJson(); ++i) {
-        const QString name = presetAt(jsonMasterMap, i).value(QStringLiteral("preset_name")).toString();
-        takenNames.append(name);
-        if (i == 0) {
-            proposedName = strippedNumberedSuffix(proposedName, copyMarker);
-        }
+    const QStringList takenNames = savedPresetNames();
+    if (!takenNames.isEmpty()) {
+        proposedName = strippedNumberedSuffix(proposedName, copyMarker);
+    }
+    for (const QString &name : takenNames) {
         if (strippedNumberedSuffix(name, copyMarker) == proposedName) {
             ++count;
         }
@@ -386,7 +454,20 @@ void PresetInterface::closeEvent(QCloseEvent *)
 
 void PresetInterface::slotConstructDefaultMap()
 {
-    QVariantMap &d = defaultPresetMap;
+    // Built once: an import rebuilds the default preset twice for every preset it converts.
+    static const QVariantMap defaults = builtDefaultPreset();
+    if (defaultPresetMap.isEmpty()) {
+        defaultPresetMap = defaults;
+        return;
+    }
+    for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it) {
+        defaultPresetMap.insert(it.key(), it.value());
+    }
+}
+
+QVariantMap PresetInterface::builtDefaultPreset()
+{
+    QVariantMap d;
     d[QStringLiteral("preset_name")] = QStringLiteral("DefaultPreset");
     d[QStringLiteral("preset_displayname_1")] = QStringLiteral("D");
     d[QStringLiteral("preset_displayname_2")] = QStringLiteral("F");
@@ -427,4 +508,5 @@ void PresetInterface::slotConstructDefaultMap()
             d[prefix + QString::number(note)] = -1;
         }
     }
+    return d;
 }

@@ -45,6 +45,9 @@ public:
     enum class KeyChanges { Quiet, Logged };
     QVariantMap withDefaultKeys(QVariantMap preset, KeyChanges logging);
 
+    // The saved presets' names in index order, as the naming rules compare them.
+    QStringList savedPresetNames();
+
     // Whether the index names a preset of the working master map (never a phantom entry).
     bool hasPreset(int index);
 
@@ -94,8 +97,13 @@ protected:
 
 private:
     static QString presetKey(int index);
+    static QVariantMap builtDefaultPreset();
     static QVariantMap presetAt(const QVariantMap &masterMap, int index);
     static QString nameOf(const QVariantMap &preset);
+    // The presets of indices 0 to count-1 (an empty map where a key is absent).
+    static QList<QVariantMap> presetsInOrder(const QVariantMap &masterMap, int count);
+    // Puts preset i of the list (an empty map past its end) under the key of i, for i below count.
+    static void placeInOrder(QVariantMap &masterMap, const QList<QVariantMap> &presets, int count);
 };
 
 #endif // PRESETINTERFACE_H

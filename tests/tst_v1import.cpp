@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -122,6 +123,24 @@ QByteArray storeText(const PresetInterface &store)
 }
 
 } // namespace
+
+// Counts the paint events a widget gets while it lives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget)
+    {
+        widget->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
 
 class TestV1Import : public QObject
 {
@@ -613,6 +632,36 @@ private Q_SLOTS:
         QVERIFY(!store.importRunning);
         store.slotSavePreset();
         QCOMPARE(store.jsonMasterMap.value(presetKey(0)).toMap().value("key01_note1"), QVariant(90));
+    }
+
+    // The progress text changes with every preset, but the window paints it at most once a frame
+    // (a few tens of milliseconds): painting it after every preset took a fifth of a large import.
+    void progressPaintedAtMostOnceAFrame()
+    {
+        QList<QVariantMap> entries;
+        for (int i = 0; i < 100; ++i) {
+            entries << entry(QStringLiteral("Preset %1").arg(i));
+        }
+        const QString path = writeCollection(collectionOf(entries));
+        PresetInterface store;
+        PresetStoreKit::fill(store, {});
+        ImportExportHandler handler(&store);
+        ScriptedFileChooser::installOn(handler, {path});
+        QLabel progress;
+        connect(&handler, &ImportExportHandler::signalImportingPresetNum, &progress, &QLabel::setText);
+        progress.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&progress));
+        PaintCounter paints(&progress);
+
+        QElapsedTimer clock;
+        clock.start();
+        handler.slotImportOldPreset();
+        const qint64 took = clock.elapsed();
+
+        QCOMPARE(store.slotGetNumPresetsInJson(), 100);
+        QVERIFY2(paints.count >= 1, "the first preset's progress was not shown");
+        QVERIFY2(paints.count <= took / 30 + 2,
+            qPrintable(QStringLiteral("%1 paints in %2 ms").arg(paints.count).arg(took)));
     }
 
     // Not a timed test: reports how long a 1000-preset collection takes to import.

@@ -89,6 +89,20 @@ QVariantMap EditorUnderTest::preset(const QString &name, int key01Note1)
     return map;
 }
 
+QString EditorUnderTest::numberedPresetName(int index)
+{
+    return QStringLiteral("Preset %1").arg(index, 4, 10, QLatin1Char('0'));
+}
+
+QList<QVariantMap> EditorUnderTest::numberedPresets(int count)
+{
+    QList<QVariantMap> presets;
+    for (int index = 0; index < count; ++index) {
+        presets.append(preset(numberedPresetName(index), 36 + index % 60));
+    }
+    return presets;
+}
+
 void EditorUnderTest::writeStore(const QList<QVariantMap> &presets)
 {
     QVariantMap store;

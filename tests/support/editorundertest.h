@@ -30,6 +30,11 @@ public:
     // A complete preset that agrees with itself (a recall stores no correction): the default
     // preset with voice B off, under the given name and with the given first note on key 1.
     static QVariantMap preset(const QString &name, int key01Note1 = 60);
+    // "Preset 0000", "Preset 0001", ...: the names of numberedPresets.
+    static QString numberedPresetName(int index);
+    // A full store's worth of presets as the benchmark lays it out: numbered names, the first
+    // notes of key 1 running from 36 upward.
+    static QList<QVariantMap> numberedPresets(int count);
     // Writes the preset store file (presets under Preset_000 upward) before the window starts.
     static void writeStore(const QList<QVariantMap> &presets);
     // Writes the setlist file: the names into slots 0 upward, the rest "[EMPTY]".

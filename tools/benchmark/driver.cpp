@@ -130,6 +130,15 @@ public:
             "first frame");
         row(out, "start-empty", "Editor, empty store", "start-up to the first frame", "first frame");
         row(out, "start-1000", "Editor, 1000 presets, 64 slots filled", "start-up to the first frame", "first frame");
+        row(out, "rebuild-empty", "Editor built a second time in one process, empty store",
+            "construction to the first frame", "rebuilt");
+        row(out, "rebuild-1000", "Editor built a second time in one process, 1000 presets",
+            "construction to the first frame", "rebuilt");
+        row(out, "read-1000", "Store read, 1000 presets (4.3 MB)",
+            QStringLiteral("the store file read into the two master maps (median of %1 reads)").arg(Scenarios::repeatsPerRun),
+            "read");
+        row(out, "save-1000", "Save, 1000 presets",
+            QStringLiteral("SAVE of an edited preset, call to return (median of %1 saves)").arg(Scenarios::repeatsPerRun), "save");
         row(out, "recall-1000", "Recall, 1000 presets",
             QStringLiteral("choosing a preset in the preset menu, call to return (slowest %1; with its repaint %2)")
                 .arg(figure("recall-1000", "call max"), figure("recall-1000", "with repaint")),
@@ -189,10 +198,20 @@ private:
         if (ran(QStringLiteral("start-empty")) && ran(QStringLiteral("start-1000"))) {
             out << "- Start-up with 1000 presets: "
                 << ratio(value("start-1000", "first frame"), value("start-empty", "first frame"))
-                << " the empty store's (target: within 2x).\n";
-            out << "- Peak memory with 1000 presets: "
+                << " the empty store's to the first frame (target: within 2x), "
+                << ratio(value("start-1000", "process"), value("start-empty", "process"))
+                << " for the whole process (target: within 1.2x).\n";
+            out << "- Peak memory with 1000 presets: " << memory(value("start-1000", "peak")) << ", "
                 << ratio(value("start-1000", "peak"), value("start-empty", "peak"))
-                << " the empty store's (target: within 2x).\n";
+                << " the empty store's (target: no higher than 60.9 MiB, within 2x).\n";
+        }
+        if (ran(QStringLiteral("rebuild-empty")) && ran(QStringLiteral("rebuild-1000"))) {
+            out << "- Building the window a second time in one process with 1000 presets: "
+                << ratio(value("rebuild-1000", "rebuilt"), value("rebuild-empty", "rebuilt"))
+                << " the empty store's (target: within 1.5x).\n";
+        }
+        if (ran(QStringLiteral("save-1000"))) {
+            out << "- A save with 1000 presets takes " << figure("save-1000", "save") << " (target: under 30 ms).\n";
         }
         if (ran(QStringLiteral("recall-1000")) && ran(QStringLiteral("edit-1000"))) {
             out << "- A recall takes " << figure("recall-1000", "call") << " and an edit "
@@ -200,7 +219,7 @@ private:
         }
         if (ran(QStringLiteral("import-1000"))) {
             out << "- The 1000-preset import takes " << figure("import-1000", "import")
-                << " (target: a few seconds).\n";
+                << " (target: under 2 s).\n";
         }
         return lines;
     }

@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVector>
 
 #include <algorithm>
@@ -30,9 +31,7 @@ namespace {
 using Scenarios::Context;
 using Scenarios::Figures;
 using Scenarios::median;
-
-// Recalls and edits timed in one run; each is followed by its repaint, as a user's would be.
-constexpr int repeatsPerRun = 40;
+using Scenarios::repeatsPerRun;
 
 double milliseconds(qint64 nanoseconds)
 {
@@ -151,6 +150,63 @@ Figures send(Context &context)
         {QStringLiteral("wait"), milliseconds(returned - messagesSent.at(1))}};
 }
 
+// SAVE on the Note Entry tab's edited preset, as the button does it: the whole store is written.
+Figures save(Context &context)
+{
+    Figures started;
+    const std::unique_ptr<MainWindow> window = startEditor(context, started);
+    auto *saveButton = window->findChild<QToolButton *>(QStringLiteral("save"));
+    require(saveButton != nullptr, "the window has no SAVE button");
+    PresetInterface &store = *window->presetInterface;
+    QVector<double> saves;
+    for (int repeat = 1; repeat <= repeatsPerRun; ++repeat) {
+        const int note = 36 + repeat % 60;
+        store.slotStoreValue(QStringLiteral("key01_note1"), note, -1);
+        QElapsedTimer timer;
+        timer.start();
+        saveButton->click();
+        saves.append(milliseconds(timer.nsecsElapsed()));
+        require(store.jsonMasterMap.value(store.slotGetPresetStringFromInt(store.currentPresetIndex))
+                        .toMap()
+                        .value(QStringLiteral("key01_note1"))
+                == note,
+            "the save did not save the edit");
+    }
+    return {{QStringLiteral("save"), median(saves)}};
+}
+
+// The store file read into the two master maps, as start-up reads it, without the window.
+Figures readStore(Context &)
+{
+    PresetInterface store;
+    store.slotUpdateJSONPath();
+    QVector<double> reads;
+    for (int repeat = 0; repeat < repeatsPerRun; ++repeat) {
+        store.jsonMasterMap.clear();
+        store.jsonMasterMapCopy.clear();
+        QElapsedTimer timer;
+        timer.start();
+        store.slotReadJSON();
+        reads.append(milliseconds(timer.nsecsElapsed()));
+        require(store.slotGetNumPresetsInJson() == Staging::largeStoreSize, "the read did not read the store");
+    }
+    return {{QStringLiteral("read"), median(reads)}};
+}
+
+// The window built a second time in one process, to its first frame: the first build has loaded
+// what every window shares (fonts, styles, images), so this is the editor's own work.
+Figures rebuild(Context &context)
+{
+    Figures first;
+    startEditor(context, first);
+    QElapsedTimer timer;
+    timer.start();
+    const auto window = std::make_unique<MainWindow>();
+    window->show();
+    require(context.application.waitForFrame(window.get()), "the second window showed no frame");
+    return {{QStringLiteral("rebuilt"), milliseconds(timer.nsecsElapsed())}};
+}
+
 // "Import All Presets from V1.0" from the File menu, into an empty store.
 Figures import(Context &context)
 {
@@ -178,6 +234,10 @@ const QList<Scenario> &all()
         {QStringLiteral("floor"), Store::Empty, 15, floorWindow},
         {QStringLiteral("start-empty"), Store::Empty, 15, startUp},
         {QStringLiteral("start-1000"), Store::Large, 15, startUp},
+        {QStringLiteral("rebuild-empty"), Store::Empty, 9, rebuild},
+        {QStringLiteral("rebuild-1000"), Store::Large, 9, rebuild},
+        {QStringLiteral("read-1000"), Store::Large, 5, readStore},
+        {QStringLiteral("save-1000"), Store::Large, 5, save},
         {QStringLiteral("recall-1000"), Store::Large, 5, recall},
         {QStringLiteral("edit-1000"), Store::Large, 5, edit},
         {QStringLiteral("send-64"), Store::Large, 5, send},

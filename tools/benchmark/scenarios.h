@@ -13,6 +13,10 @@ class QElapsedTimer;
 // memory are its own; the driver lays out the store a scenario starts from before each run.
 namespace Scenarios {
 
+// Recalls, edits, saves and reads timed in one run; recalls and edits are followed by their
+// repaint, as a user's would be.
+constexpr int repeatsPerRun = 40;
+
 // Figures of one run by name: times in milliseconds, "peak" in KiB.
 using Figures = QMap<QString, double>;
 

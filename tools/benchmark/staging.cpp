@@ -11,15 +11,6 @@
 #include <QStringList>
 #include <QVariantMap>
 
-namespace {
-
-QString presetName(int index)
-{
-    return QStringLiteral("Preset %1").arg(index, 4, 10, QLatin1Char('0'));
-}
-
-} // namespace
-
 namespace Staging {
 
 void writeEmptyStore()
@@ -30,15 +21,11 @@ void writeEmptyStore()
 
 void writeLargeStore()
 {
-    QList<QVariantMap> presets;
-    for (int index = 0; index < largeStoreSize; ++index) {
-        presets.append(EditorUnderTest::preset(presetName(index), 36 + index % 60));
-    }
-    EditorUnderTest::writeStore(presets);
+    EditorUnderTest::writeStore(EditorUnderTest::numberedPresets(largeStoreSize));
 
     QStringList setlist;
     for (int slot = 0; slot < Setlist::numSlots; ++slot) {
-        setlist.append(presetName(slot * largeStoreSize / Setlist::numSlots));
+        setlist.append(EditorUnderTest::numberedPresetName(slot * largeStoreSize / Setlist::numSlots));
     }
     EditorUnderTest::writeSetlist(setlist);
 }
