@@ -3,6 +3,7 @@
 #include "midiinputport.h"
 #include "midimanager.h"
 #include "midioutputport.h"
+#include "presetstorekit.h"
 #include "sysexmanager.h"
 
 #include <QFileInfo>
@@ -14,12 +15,6 @@
 namespace {
 const QString devicePort = QStringLiteral("Vantelo Port 1");
 
-QStringList loggedLines;
-void collectLogLine(QtMsgType, const QMessageLogContext&, const QString& line)
-{
-    loggedLines.append(line);
-}
-
 // Everything the calls write to standard error, and every log line they make.
 template <typename Calls> QPair<QByteArray, QStringList> outputOf(Calls calls)
 {
@@ -27,14 +22,16 @@ template <typename Calls> QPair<QByteArray, QStringList> outputOf(Calls calls)
     capture.open();
     const int savedError = dup(STDERR_FILENO);
     dup2(capture.handle(), STDERR_FILENO);
-    loggedLines.clear();
-    const QtMessageHandler testLog = qInstallMessageHandler(collectLogLine);
-    calls();
-    qInstallMessageHandler(testLog);
+    QStringList logged;
+    {
+        const LogCapture log;
+        calls();
+        logged = log.messages;
+    }
     dup2(savedError, STDERR_FILENO);
     close(savedError);
     capture.seek(0);
-    return { capture.readAll(), loggedLines };
+    return { capture.readAll(), logged };
 }
 } // namespace
 
