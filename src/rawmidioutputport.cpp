@@ -36,7 +36,7 @@ QString RawMidiOutputPort::name() const
 
 void RawMidiOutputPort::sendMessageNow(const juce::MidiMessage &message)
 {
-    // A copy: the caller's bytes may be reused for the next message while this one still drains.
+    // A copy: the caller's message is gone once the call returns, while its bytes may still drain.
     QByteArray bytes(reinterpret_cast<const char *>(message.getRawData()), message.getRawDataSize());
     std::lock_guard<std::mutex> guard(lock);
     queue.push_back(std::move(bytes));
