@@ -8,6 +8,7 @@
 
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <mutex>
 #include <thread>
@@ -21,8 +22,11 @@ class AlsaRawMidiStream final : public RawMidiStream
 public:
     explicit AlsaRawMidiStream(snd_rawmidi_t *handle)
         : handle(handle)
+        , bufferSize(bufferSizeOf(handle))
     {
     }
+    // Closing an output waits (up to 10 s) for the device to send what its buffer still holds:
+    // its port drops that first when it must not wait.
     ~AlsaRawMidiStream() override
     {
         snd_rawmidi_close(handle);
@@ -37,14 +41,40 @@ public:
         return snd_rawmidi_read(handle, data, size);
     }
     bool wait(int timeoutMs) override;
+    long heldForOutput() override;
     void discardOutput() override
     {
         snd_rawmidi_drop(handle);
     }
 
 private:
+    static long bufferSizeOf(snd_rawmidi_t *handle);
+
     snd_rawmidi_t *const handle;
+    // The device's buffer: what it holds is this less the room its status reports.
+    const long bufferSize;
 };
+
+long AlsaRawMidiStream::bufferSizeOf(snd_rawmidi_t *handle)
+{
+    snd_rawmidi_params_t *params = nullptr;
+    snd_rawmidi_params_alloca(&params);
+    if (snd_rawmidi_params_current(handle, params) < 0) {
+        return 0;
+    }
+    return static_cast<long>(snd_rawmidi_params_get_buffer_size(params));
+}
+
+long AlsaRawMidiStream::heldForOutput()
+{
+    snd_rawmidi_status_t *status = nullptr;
+    snd_rawmidi_status_alloca(&status);
+    const int result = snd_rawmidi_status(handle, status);
+    if (result < 0) {
+        return result;
+    }
+    return std::max(0L, bufferSize - static_cast<long>(snd_rawmidi_status_get_avail(status)));
+}
 
 bool AlsaRawMidiStream::wait(int timeoutMs)
 {

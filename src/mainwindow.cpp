@@ -648,6 +648,7 @@ void MainWindow::slotSetPresetMenu(int presetNum)
 void MainWindow::slotCleanUpSetlist()
 {
     isSending = true;
+    connectionLostWhileSending = false;
     // What the send saves is what the setlist holds now, whatever changed since the last report.
     presetInterface->slotCheckSaveState();
     if (presetInSetlistDirty) {
@@ -655,7 +656,7 @@ void MainWindow::slotCleanUpSetlist()
     }
     setlistTab->slotCleanUpSetlist();
     slotSendPresets();
-    if (sysexManager->connected) {
+    if (sysexManager->connected && !connectionLostWhileSending) {
         tabArea->setTabText(2, QStringLiteral("Setlist"));
         tabArea->setTabText(3, QStringLiteral("Settings"));
     }
@@ -724,6 +725,7 @@ void MainWindow::slotShowConnection(bool connection)
         ui->connected->setText(QStringLiteral("IS CONNECTED"));
         sysexManager->slotSendFwQuery();
     } else {
+        connectionLostWhileSending = isSending;
         ui->connected->setStyleSheet(QLatin1String(notConnectedStyle));
         ui->connected->setText(QStringLiteral("IS NOT CONNECTED"));
         aboutUi->found->setText(QStringLiteral("Not Connected"));

@@ -86,6 +86,8 @@ public:
     // The current preset's dirty state as last reported.
     bool presetDirty = false;
     bool isSending = false;
+    // The device was lost during the send's wait: even back by its end, it may not have got it all.
+    bool connectionLostWhileSending = false;
     Ui_MainWindow *ui = nullptr;
     Ui_saveAsDialogForm *saveAsUi = nullptr;
     Ui_deleteDialogForm *deleteUi = nullptr;

@@ -14,6 +14,13 @@ public:
     // Messages reach the receiver only between start() and stop().
     virtual void start() = 0;
     virtual void stop() = 0;
+    // True once the port has failed for good: its device reported that it is gone (unplugged,
+    // even if it is back already) or a write or read failed. Only opening it again helps. Ports
+    // that cannot tell stay false.
+    virtual bool failed() const
+    {
+        return false;
+    }
 };
 
 #endif // MIDIINPUTPORT_H

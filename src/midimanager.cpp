@@ -4,6 +4,8 @@
 
 #include <QDebug>
 
+#include <utility>
+
 namespace {
 
 constexpr int pollIntervalMs = 500;
@@ -21,15 +23,27 @@ template <typename Port> void removePort(juce::OwnedArray<Port>& ports, QMap<QSt
     }
 }
 
+// Closes the open ports whose names are no longer listed, and those that failed (their device
+// went, perhaps to come back at once under the same name). True when it closed any.
 template <typename Port>
-void dropVanishedPorts(juce::OwnedArray<Port>& ports, QMap<QString, int>& index, const QStringList& listed)
+bool dropVanishedPorts(
+    juce::OwnedArray<Port>& ports, QMap<QString, int>& index, const QStringList& listed, const char* direction)
 {
+    bool dropped = false;
     const QStringList openNames = index.keys();
     for (const QString& name : openNames) {
-        if (!listed.contains(name)) {
+        const bool isListed = listed.contains(name);
+        const bool failed = ports[index.value(name)]->failed();
+        if (isListed && failed) {
+            qDebug().noquote()
+                << QStringLiteral("____%1 \"%2\" failed: it is closed, to be opened again.").arg(direction, name);
+        }
+        if (!isListed || failed) {
             removePort(ports, index, name);
+            dropped = true;
         }
     }
+    return dropped;
 }
 
 template <typename Port>
@@ -54,14 +68,14 @@ MidiManager::MidiManager(QObject* parent)
 QStringList MidiManager::getInputDevices()
 {
     const QStringList names = service->inputPortNames();
-    dropVanishedPorts(openInputs, inputIndex, names);
+    inputPortDropped |= dropVanishedPorts(openInputs, inputIndex, names, "Input");
     return names;
 }
 
 QStringList MidiManager::getOutputDevices()
 {
     const QStringList names = service->outputPortNames();
-    dropVanishedPorts(openOutputs, outputIndex, names);
+    outputPortDropped |= dropVanishedPorts(openOutputs, outputIndex, names, "Output");
     return names;
 }
 
@@ -93,6 +107,16 @@ bool MidiManager::openOutputDevice(QString name)
     }
     keepPort(openOutputs, outputIndex, name, std::move(port));
     return true;
+}
+
+bool MidiManager::isInputOpen(const QString& name) const
+{
+    return inputIndex.contains(name);
+}
+
+bool MidiManager::isOutputOpen(const QString& name) const
+{
+    return outputIndex.contains(name);
 }
 
 bool MidiManager::closeInputDevice(QString name)
@@ -193,11 +217,15 @@ void MidiManager::slot_PollDevices()
 {
     const QStringList inputs = getInputDevices();
     const QStringList outputs = getOutputDevices();
-    if (inputs != inputNames) {
+    // An open port closed since the last report is a change too, even where the names are
+    // listed as before again: its device went (and came back), so it is to be opened again.
+    const bool inputDropped = std::exchange(inputPortDropped, false);
+    const bool outputDropped = std::exchange(outputPortDropped, false);
+    if (inputs != inputNames || inputDropped) {
         inputNames = inputs;
         Q_EMIT signal_MidiInputsChanged();
     }
-    if (outputs != outputNames) {
+    if (outputs != outputNames || outputDropped) {
         outputNames = outputs;
         Q_EMIT signal_MidiOutputsChanged();
     }

@@ -30,10 +30,14 @@ class MidiManager : public QObject, public MidiInputReceiver {
 public:
     explicit MidiManager(QObject* parent);
 
-    // The current port names; open ports whose names are gone are closed on the way.
+    // The current port names; open ports whose names are gone, or that failed, are closed on
+    // the way.
     QStringList getInputDevices();
     QStringList getOutputDevices();
 
+    // Whether a port of that name is open (as of the last port-list read).
+    bool isInputOpen(const QString& name) const;
+    bool isOutputOpen(const QString& name) const;
     // Opens (or opens again) the port of that name; false when it is not listed or does not open.
     bool openInputDevice(QString name);
     bool openOutputDevice(QString name);
@@ -73,6 +77,10 @@ private:
     QMap<QString, int> inputIndex;
     juce::OwnedArray<MidiOutputPort> openOutputs;
     QMap<QString, int> outputIndex;
+    // A port-list read closed an open port (its name had gone, or it had failed) since the last
+    // report of its direction.
+    bool inputPortDropped = false;
+    bool outputPortDropped = false;
 };
 
 #endif // MIDIMANAGER_H

@@ -15,6 +15,13 @@ public:
     // Sends the message's bytes unchanged, in the order of the calls. It may return before they
     // have all gone out: the port keeps its own copy.
     virtual void sendMessageNow(const juce::MidiMessage& message) = 0;
+    // True once the port has failed for good: its device reported that it is gone (unplugged,
+    // even if it is back already) or a write or read failed. Only opening it again helps. Ports
+    // that cannot tell stay false.
+    virtual bool failed() const
+    {
+        return false;
+    }
 };
 
 #endif // MIDIOUTPUTPORT_H

@@ -44,6 +44,11 @@ void RawMidiInputPort::stop()
     reader.join();
 }
 
+bool RawMidiInputPort::failed() const
+{
+    return hasFailed;
+}
+
 void RawMidiInputPort::readUntilStopped()
 {
     MidiInputPort *const source = this;
@@ -58,6 +63,7 @@ void RawMidiInputPort::readUntilStopped()
         } else {
             qDebug() << "____ERROR: Cannot read from" << portName << "--"
                      << qPrintable(qt_error_string(static_cast<int>(-count)));
+            hasFailed = true;
             return;
         }
     }

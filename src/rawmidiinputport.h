@@ -26,6 +26,8 @@ public:
     void start() override;
     // Returns once the reader has stopped: nothing reaches the receiver after it.
     void stop() override;
+    // True once a read failed: the reader has ended, the device is gone.
+    bool failed() const override;
 
 private:
     void readUntilStopped();
@@ -35,6 +37,7 @@ private:
     MidiInputReceiver *const receiver;
     juce::MidiDataConcatenator assembler {256};
     std::atomic<bool> stopping {false};
+    std::atomic<bool> hasFailed {false};
     std::thread reader;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <cerrno>
 #include <numeric>
 
@@ -20,10 +21,12 @@ RawMidiOutputPort::~RawMidiOutputPort()
     closing = true;
     queueChanged.notify_all();
     abandoned = !queueChanged.wait_for(guard, closingGrace, [this] { return writerDone; });
+    queueChanged.notify_all();
     guard.unlock();
     writer.join();
 
-    if (const qsizetype unsent = unsentBytes()) {
+    // Closing the device would wait up to 10 s for it to send on what its buffer holds.
+    if (const qsizetype unsent = unsentBytes() + std::max(0L, heldByDevice())) {
         qDebug() << "____ERROR: Closing" << portName << "with" << unsent << "bytes not yet sent: they are dropped.";
         device->discardOutput();
     }
@@ -32,6 +35,11 @@ RawMidiOutputPort::~RawMidiOutputPort()
 QString RawMidiOutputPort::name() const
 {
     return portName;
+}
+
+bool RawMidiOutputPort::failed() const
+{
+    return hasFailed;
 }
 
 void RawMidiOutputPort::sendMessageNow(const juce::MidiMessage &message)
@@ -49,6 +57,7 @@ void RawMidiOutputPort::writeQueue()
     while (takeNextMessage(message)) {
         writeMessage(message);
     }
+    letDeviceDrain();
     std::lock_guard<std::mutex> guard(lock);
     writerDone = true;
     queueChanged.notify_all();
@@ -57,7 +66,13 @@ void RawMidiOutputPort::writeQueue()
 bool RawMidiOutputPort::takeNextMessage(QByteArray &message)
 {
     std::unique_lock<std::mutex> guard(lock);
-    queueChanged.wait(guard, [this] { return !queue.empty() || closing; });
+    while (!queueChanged.wait_for(guard, idleCheckInterval, [this] { return !queue.empty() || closing; })) {
+        if (!hasFailed) {
+            guard.unlock();
+            heldByDevice();
+            guard.lock();
+        }
+    }
     if (queue.empty() || abandoned) {
         return false;
     }
@@ -74,6 +89,7 @@ void RawMidiOutputPort::writeMessage(const QByteArray &message)
     while (sent < message.size()) {
         const long taken = device->write(bytes + sent, static_cast<std::size_t>(message.size() - sent));
         if (taken < 0 && taken != -EAGAIN) {
+            hasFailed = true;
             dropQueued(qPrintable(qt_error_string(static_cast<int>(-taken))), sent, message.size());
             return;
         }
@@ -104,6 +120,30 @@ void RawMidiOutputPort::dropQueued(const char *why, qsizetype bytesOut, qsizetyp
              << messageSize << "bytes; the rest and" << queue.size() << "queued messages are dropped.";
     queue.clear();
     inFlight = 0;
+}
+
+void RawMidiOutputPort::letDeviceDrain()
+{
+    std::unique_lock<std::mutex> guard(lock);
+    while (!abandoned) {
+        guard.unlock();
+        const long held = heldByDevice();
+        guard.lock();
+        if (held <= 0) {
+            return;
+        }
+        queueChanged.wait_for(
+            guard, std::chrono::milliseconds(RawMidiStream::waitSliceMs), [this] { return abandoned; });
+    }
+}
+
+long RawMidiOutputPort::heldByDevice()
+{
+    const long held = device->heldForOutput();
+    if (held == -ENODEV) {
+        hasFailed = true;
+    }
+    return held;
 }
 
 qsizetype RawMidiOutputPort::unsentBytes() const

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -21,13 +22,19 @@ class RawMidiOutputPort final : public MidiOutputPort
 {
 public:
     RawMidiOutputPort(std::unique_ptr<RawMidiStream> device, const QString &name);
-    // Gives what is queued up to a second to go out; whatever is left then is dropped and logged.
+    // Gives what is queued, and what the device's buffer still holds, up to a second to go out;
+    // whatever is left then is dropped, counted in one log line. It never waits much longer.
     ~RawMidiOutputPort() override;
 
     QString name() const override;
     void sendMessageNow(const juce::MidiMessage &message) override;
+    bool failed() const override;
 
     static constexpr std::chrono::milliseconds closingGrace {1000};
+    // How often an idle port asks its device whether it is still there: an unplugged device says
+    // so only when asked, and one that came back between two port polls would otherwise be
+    // noticed only when a send is lost.
+    static constexpr std::chrono::milliseconds idleCheckInterval {250};
 
 private:
     void writeQueue();
@@ -36,6 +43,11 @@ private:
     // Notes how much of the message is left; false once the port has given up on it.
     bool recordProgress(qsizetype unsentOfMessage);
     void dropQueued(const char *why, qsizetype bytesOut, qsizetype messageSize);
+    // While closing, with the queue written: waits until the device has sent its buffer on, or
+    // until the port gives up.
+    void letDeviceDrain();
+    // What the device reports of its buffer; an unplugged device fails the port.
+    long heldByDevice();
     qsizetype unsentBytes() const;
 
     const QString portName;
@@ -49,6 +61,7 @@ private:
     bool closing = false;
     bool abandoned = false;
     bool writerDone = false;
+    std::atomic<bool> hasFailed {false};
     // Declared last: it starts once everything it uses is in place.
     std::thread writer;
 };

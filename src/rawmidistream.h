@@ -19,6 +19,9 @@ public:
     virtual long read(unsigned char *data, std::size_t size) = 0;
     // Returns once the device can take (or give) bytes, or after timeoutMs: true when it can.
     virtual bool wait(int timeoutMs) = 0;
+    // Of an output: the bytes written that the device still holds in its buffer, not yet sent
+    // on; a negative errno when that cannot be read (-ENODEV once it is unplugged).
+    virtual long heldForOutput() = 0;
     // Throws away what the device still holds to send, so that closing it does not wait for that.
     virtual void discardOutput() = 0;
 

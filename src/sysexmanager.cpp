@@ -128,18 +128,27 @@ void SysexManager::slotSetUpMidiPorts()
 
 void SysexManager::slotMidiOutputsChanged()
 {
-    qDebug() << "____New Output Devices:" << midiManager->getOutputDevices();
-    if (midiManager->getOutputDevices().isEmpty()) {
+    const QStringList outputs = midiManager->getOutputDevices();
+    qDebug() << "____New Output Devices:" << outputs;
+    // The device's port failed while its name stayed listed: the device went and is back already
+    // (a quick replug, a reset after a firmware update). That is a new connection.
+    const bool cameBack = connected && outputs.contains(portName) && !midiManager->isOutputOpen(portName);
+    if (outputs.isEmpty()) {
         connected = false;
         midiManager->closeOutputDevice(portName);
     } else {
-        connected = midiManager->openOutputDevice(portName);
+        // An open port is kept: opening it again would cut a message still going out.
+        connected = midiManager->isOutputOpen(portName) || midiManager->openOutputDevice(portName);
     }
-    if (!connected) {
+    if (!connected || cameBack) {
         firmwareOk = false;
         updateRequested = false;
         updateCancelled = false;
         makeLinks();
+    }
+    if (cameBack && connected) {
+        qDebug() << "connection" << false;
+        Q_EMIT signalConnected(false);
     }
     qDebug() << "connection" << connected;
     Q_EMIT signalConnected(connected);
@@ -147,10 +156,11 @@ void SysexManager::slotMidiOutputsChanged()
 
 void SysexManager::slotMidiInputsChanged()
 {
-    qDebug() << "____New Input Devices:" << midiManager->getInputDevices();
-    if (midiManager->getInputDevices().isEmpty()) {
+    const QStringList inputs = midiManager->getInputDevices();
+    qDebug() << "____New Input Devices:" << inputs;
+    if (inputs.isEmpty()) {
         midiManager->closeInputDevice(portName);
-    } else {
+    } else if (!midiManager->isInputOpen(portName)) {
         midiManager->openInputDevice(portName);
     }
 }

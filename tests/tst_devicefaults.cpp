@@ -120,6 +120,37 @@ private Q_SLOTS:
         QVERIFY(!window->firmwareAction->isEnabled());
     }
 
+    // Unplugged and back at once while the settings go out (a quick replug, a USB reset): the
+    // ports it held are dead, so the presets reach no one. The window shows the device gone and
+    // back, the setlist keeps its mark, and the next send delivers.
+    void deviceReplugsQuicklyDuringTheSend()
+    {
+        startConnected();
+        window->setlistTab->findChild<QComboBox *>("setlistmenu1")->setCurrentIndex(2);
+        QSignalSpy connections(window->sysexManager, &SysexManager::signalConnected);
+        auto replug = std::make_shared<QMetaObject::Connection>();
+        *replug = connect(editor->midi.get(), &VirtualMidiSystem::messageSent, this, [this, replug] {
+            disconnect(*replug);
+            editor->device->unplug();
+            editor->device->plugIn();
+        });
+        editor->find<QToolButton>("update")->click();
+
+        QVERIFY(!window->isSending);
+        QVERIFY(editor->device->presetRecords.isEmpty());
+        QCOMPARE(connections.count(), 2);
+        QCOMPARE(connections.at(0).first().toBool(), false);
+        QCOMPARE(connections.at(1).first().toBool(), true);
+        QCOMPARE(editor->find<QLabel>("connected")->text(), QString("IS CONNECTED"));
+        QCOMPARE(window->tabArea->tabText(2), QString("*Setlist"));
+
+        editor->find<QToolButton>("update")->click();
+        QCOMPARE(editor->device->presetRecords.join(),
+            EditorUnderTest::recordsOf({window->presetInterface->jsonMasterMap.value("Preset_000").toMap(),
+                window->presetInterface->jsonMasterMap.value("Preset_001").toMap()}));
+        QCOMPARE(window->tabArea->tabText(2), QString("Setlist"));
+    }
+
     // Gone while the update waits its two seconds: nothing is sent, and once the device is back
     // it is asked again and the update can be made.
     void deviceVanishesBeforeTheFirmwareIsSent()

@@ -40,6 +40,8 @@ private Q_SLOTS:
     void noPortsReportsNothingUntilAPortIsAdded_data();
     void noPortsReportsNothingUntilAPortIsAdded();
     void changeOfOrderIsReported();
+    void closedPortIsReportedOnce_data();
+    void closedPortIsReportedOnce();
     void messagesArriveOnTheGuiThreadWithTheirPortName();
     void reopeningAnInputLeavesOnePort();
     void pieceWiseSysexArrivesOnceWhole();
@@ -148,6 +150,47 @@ void TestMidiManager::changeOfOrderIsReported()
     QVERIFY(inputs.wait(1000));
     QCOMPARE(inputs.count(), 2);
     QCOMPARE(outputs.count(), 0);
+}
+
+void TestMidiManager::closedPortIsReportedOnce_data()
+{
+    QTest::addColumn<bool>("readBetween");
+    QTest::addColumn<bool>("backBeforeThePoll");
+    QTest::newRow("unplugged") << false << false;
+    QTest::newRow("unplugged and back, ports left dead") << false << true;
+    QTest::newRow("unplugged, closed by a send's list read, back") << true << true;
+}
+
+// The device goes: the ports open on it close, and each direction reports the change at the
+// next poll once, also where the device is back under its old name before that poll, so that
+// the device link opens its ports again.
+void TestMidiManager::closedPortIsReportedOnce()
+{
+    QFETCH(bool, readBetween);
+    QFETCH(bool, backBeforeThePoll);
+    midi->plugIn(devicePort);
+    startManager();
+    QSignalSpy inputs(manager.get(), SIGNAL(signal_MidiInputsChanged()));
+    QSignalSpy outputs(manager.get(), SIGNAL(signal_MidiOutputsChanged()));
+    QTRY_COMPARE(outputs.count(), 1);
+    QVERIFY(manager->openInputDevice(devicePort));
+    QVERIFY(manager->openOutputDevice(devicePort));
+
+    midi->unplug(devicePort);
+    if (readBetween) {
+        manager->outputSysEx(devicePort, nullptr, 0);
+    }
+    if (backBeforeThePoll) {
+        midi->plugIn(devicePort);
+    }
+    QTRY_COMPARE(outputs.count(), 2);
+    QCOMPARE(inputs.count(), 2);
+    QVERIFY(!manager->isInputOpen(devicePort));
+    QVERIFY(!manager->isOutputOpen(devicePort));
+    QCOMPARE(midi->openPortCount(VirtualMidiSystem::Output, devicePort), 0);
+
+    QVERIFY(!outputs.wait(1200));
+    QCOMPARE(inputs.count(), 2);
 }
 
 void TestMidiManager::messagesArriveOnTheGuiThreadWithTheirPortName()

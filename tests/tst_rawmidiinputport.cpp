@@ -3,6 +3,7 @@
 #include "midiservice.h"
 #include "rawmidiinputport.h"
 #include "standinrawmidi.h"
+#include "standinrawmidiservice.h"
 
 #include <QMutex>
 #include <QtTest>
@@ -50,33 +51,6 @@ public:
 private:
     mutable QMutex lock;
     QList<QByteArray> received;
-};
-
-// The MIDI service on a machine with one USB-MIDI Vantelo whose input is read raw.
-class RawInputService : public MidiService
-{
-public:
-    StandInRawMidi device;
-
-    QStringList inputPortNames() override
-    {
-        return {devicePort};
-    }
-    QStringList outputPortNames() override
-    {
-        return {};
-    }
-    std::unique_ptr<MidiInputPort> openInputPort(int index, MidiInputReceiver *receiver) override
-    {
-        if (index != 0) {
-            return nullptr;
-        }
-        return std::make_unique<RawMidiInputPort>(device.open(RawMidiDirection::Input), devicePort, receiver);
-    }
-    std::unique_ptr<MidiOutputPort> openOutputPort(int) override
-    {
-        return nullptr;
-    }
 };
 
 } // namespace
@@ -151,7 +125,7 @@ void TestRawMidiInputPort::nothingArrivesWhileStopped()
 
 void TestRawMidiInputPort::replyRightAfterAReopenArrives()
 {
-    RawInputService service;
+    StandInRawMidiService service;
     MidiService::install(&service);
     {
         MidiManager manager(nullptr);
@@ -162,8 +136,8 @@ void TestRawMidiInputPort::replyRightAfterAReopenArrives()
         QCOMPARE(service.device.openStreamCount(), 1);
         service.device.give(reply(80), 256);
 
-        QVERIFY(received.wait());
-        QCOMPARE(received.count(), 1);
+        // The reader may deliver before a wait could start: wait for the count instead.
+        QTRY_COMPARE(received.count(), 1);
         QCOMPARE(received.at(0).at(0).toString(), devicePort);
         QCOMPARE(bytesOf(received.at(0).at(1).value<juce::MidiMessage>()), reply(80));
     }
@@ -178,8 +152,11 @@ void TestRawMidiInputPort::readFailureIsLoggedAndEndsTheReader()
     QTest::ignoreMessage(
         QtDebugMsg, QRegularExpression(QStringLiteral("^____ERROR: Cannot read from \"Vantelo Port 1\" -- .+")));
     port.start();
+    QVERIFY(!port.failed());
     device.failReads(-ENODEV);
     QTRY_VERIFY(device.failedReadCount() > 0);
+    // The port is dead: the port manager closes it at its next poll and opens it again.
+    QTRY_VERIFY(port.failed());
     port.stop();
     // One failed read ended the reader: it does not spin on a device that is gone.
     QCOMPARE(device.failedReadCount(), 1);

@@ -1,5 +1,6 @@
 #include "rawmidioutputport.h"
 #include "rawmidistream.h"
+#include "presetstorekit.h"
 #include "standinrawmidi.h"
 
 #include <QElapsedTimer>
@@ -50,6 +51,9 @@ private Q_SLOTS:
     void portKeepsItsOwnCopyOfTheBytes();
     void failurePartWayIsLoggedAndDropsTheRest();
     void closingWhileDrainingIsBounded();
+    void closingWithTheDevicesBufferFullIsBounded_data();
+    void closingWithTheDevicesBufferFullIsBounded();
+    void idlePortNoticesItsDeviceWentAndCameBack();
 };
 
 void TestRawMidiOutputPort::messageArrivesWholeAtTheDevicesPace_data()
@@ -83,6 +87,7 @@ void TestRawMidiOutputPort::messageArrivesWholeAtTheDevicesPace()
         QCOMPARE(port.name(), devicePort);
         send(port, message);
         QTRY_COMPARE_WITH_TIMEOUT(device.received().size(), size, 20000);
+        QVERIFY(!port.failed());
     }
     QCOMPARE(device.received(), message);
     QCOMPARE(device.discardCount(), 0);
@@ -142,6 +147,8 @@ void TestRawMidiOutputPort::failurePartWayIsLoggedAndDropsTheRest()
         send(port, sysexStream(67, 67, 7));
         device.setAcceptLimit(-1);
         QTRY_COMPARE_WITH_TIMEOUT(device.received().size(), 5000, 20000);
+        // A dead port: the port manager closes it at its next poll and opens it again.
+        QTRY_VERIFY(port.failed());
         closing.start();
     }
     // Nothing was left to drop: closing after a failure does not wait for its grace.
@@ -173,6 +180,76 @@ void TestRawMidiOutputPort::closingWhileDrainingIsBounded()
     QCOMPARE(device.discardCount(), 1);
     QCOMPARE(device.openStreamCount(), 0);
     QCOMPARE(device.received(), image.left(4096));
+}
+
+void TestRawMidiOutputPort::closingWithTheDevicesBufferFullIsBounded_data()
+{
+    QTest::addColumn<int>("bytesPerSecond");
+    QTest::addColumn<QList<int>>("messageSizes");
+    QTest::addColumn<bool>("drops");
+
+    QTest::newRow("stalled device, messages still queued") << 0 << QList<int> {14307, 163} << true;
+    QTest::newRow("stalled device, queue written to its buffer") << 0 << QList<int> {3000} << true;
+    QTest::newRow("device that takes 5 bytes a second") << 5 << QList<int> {14307} << true;
+    QTest::newRow("slow device that empties its buffer in time") << 20000 << QList<int> {3000} << false;
+}
+
+// Closing the raw device waits for the kernel to send what its buffer holds: the port waits
+// only its grace for that too, then drops the buffer, and its one log line counts every byte
+// that never reached the device.
+void TestRawMidiOutputPort::closingWithTheDevicesBufferFullIsBounded()
+{
+    QFETCH(int, bytesPerSecond);
+    QFETCH(QList<int>, messageSizes);
+    QFETCH(bool, drops);
+
+    StandInRawMidi device;
+    device.setOutputBuffer(4096, bytesPerSecond);
+    QByteArray sent;
+    LogCapture log;
+    QElapsedTimer closing;
+    {
+        RawMidiOutputPort port(device.open(RawMidiDirection::Output), devicePort);
+        for (int size : messageSizes) {
+            const QByteArray message = sysexStream(size, size, quint32(size));
+            send(port, message);
+            sent += message;
+        }
+        QTRY_VERIFY(device.buffered() > 0 || device.received() == sent);
+        closing.start();
+    }
+    const qint64 closingMs = closing.elapsed();
+    const qsizetype lost = sent.size() - device.received().size();
+    QVERIFY2(closingMs < RawMidiOutputPort::closingGrace.count() + RawMidiStream::waitSliceMs + 100,
+        qPrintable(QString::number(closingMs)));
+    QVERIFY(sent.startsWith(device.received()));
+    QCOMPARE(device.buffered(), 0);
+    if (drops) {
+        QVERIFY(lost > 0);
+        QCOMPARE(log.startingWith(QStringLiteral("____ERROR: Closing")),
+            QStringList {QStringLiteral("____ERROR: Closing \"Vantelo Port 1\" with %1 bytes not yet sent: they are "
+                                        "dropped.")
+                             .arg(lost)});
+        QCOMPARE(device.discardCount(), 1);
+    } else {
+        QCOMPARE(lost, 0);
+        QVERIFY(log.startingWith(QStringLiteral("____ERROR")).isEmpty());
+        QCOMPARE(device.discardCount(), 0);
+    }
+}
+
+// An idle port writes nothing, so no write fails when its device is unplugged: the port asks the
+// device now and then, and one that went and came back under the same name is noticed.
+void TestRawMidiOutputPort::idlePortNoticesItsDeviceWentAndCameBack()
+{
+    StandInRawMidi device;
+    RawMidiOutputPort port(device.open(RawMidiDirection::Output), devicePort);
+    send(port, sysexStream(67, 67, 10));
+    QTRY_COMPARE(device.received().size(), 67);
+    QVERIFY(!port.failed());
+
+    device.replug();
+    QTRY_VERIFY(port.failed());
 }
 
 QTEST_GUILESS_MAIN(TestRawMidiOutputPort)

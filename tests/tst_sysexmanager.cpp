@@ -83,6 +83,7 @@ private Q_SLOTS:
     void outOfDateDeviceIsAskedAgainEvery3500ms();
     void cancelStopsAskingUntilTheDeviceReconnects();
     void updateRunsThroughDisconnectAndReconnect();
+    void updateFinishesWhenTheDeviceIsBackWithinOnePoll();
     void unusableFirmwareFileSendsNothing_data();
     void unusableFirmwareFileSendsNothing();
     void linksExistOnceAfterRepeatedOutputChanges();
@@ -318,6 +319,31 @@ void TestSysexManager::updateRunsThroughDisconnectAndReconnect()
     link->slotSendFwQuery();
     QCOMPARE(midi->sentMessages(devicePort).size(), sent);
     QCOMPARE(midi->openPortCount(VirtualMidiSystem::Output, devicePort), 1);
+}
+
+// The device restarts with its new firmware faster than the port poll looks: the names never
+// leave the lists, but the ports the link holds are dead. The link opens them again as after
+// any reconnection, asks for the firmware and reports the update finished.
+void TestSysexManager::updateFinishesWhenTheDeviceIsBackWithinOnePoll()
+{
+    QVERIFY(installFirmwareFile());
+    QVERIFY(connectOutOfDateDevice());
+    device->reconnectDelayMs = 0;
+    QSignalSpy connections(link.get(), SIGNAL(signalConnected(bool)));
+    QSignalSpy finished(link.get(), SIGNAL(signalFwUpdateFinished()));
+    const int queries = device->queriesReceived;
+
+    link->updateRequested = true;
+    link->slotUpdateFw();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 4000);
+    QCOMPARE(connections.count(), 2);
+    QCOMPARE(connections.at(0).first().toBool(), false);
+    QCOMPARE(connections.at(1).first().toBool(), true);
+    QCOMPARE(device->queriesReceived, queries + 1);
+    QVERIFY(link->firmwareOk);
+    QCOMPARE(midi->openPortCount(VirtualMidiSystem::Input, devicePort), 1);
+    QCOMPARE(midi->openPortCount(VirtualMidiSystem::Output, devicePort), 1);
+    QCOMPARE(device->rejected, QStringList());
 }
 
 void TestSysexManager::unusableFirmwareFileSendsNothing_data()

@@ -1,8 +1,11 @@
 #include "standinrawmidi.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
+
+using Clock = std::chrono::steady_clock;
 
 struct StandInRawMidi::State
 {
@@ -18,11 +21,52 @@ struct StandInRawMidi::State
     QByteArray received;
     int discards = 0;
     int openStreams = 0;
+    int streamsOpened = 0;
+    int generation = 0;
+
+    // The output buffer: capacity -1 means there is none.
+    qsizetype bufferCapacity = -1;
+    int bufferPace = 0;
+    QByteArray buffer;
+    Clock::time_point bufferSentUntil;
 
     QByteArray pendingInput;
     int inputPieceSize = 1;
     long readError = 0;
     int failedReads = 0;
+
+    // Moves what the buffer has sent on by now to the received bytes.
+    void settle()
+    {
+        const Clock::time_point now = Clock::now();
+        if (buffer.isEmpty() || bufferPace <= 0) {
+            bufferSentUntil = now;
+            return;
+        }
+        const auto elapsedUs = std::chrono::duration_cast<std::chrono::microseconds>(now - bufferSentUntil).count();
+        const auto sent = std::min<qsizetype>(buffer.size(), elapsedUs * bufferPace / 1000000);
+        received.append(buffer.left(static_cast<int>(sent)));
+        buffer.remove(0, static_cast<int>(sent));
+        bufferSentUntil += std::chrono::microseconds(sent * 1000000 / bufferPace);
+    }
+    qsizetype taken() const
+    {
+        return received.size() + buffer.size();
+    }
+    qsizetype room() const
+    {
+        qsizetype room = bytesPerWrite;
+        if (acceptLimit >= 0) {
+            room = std::min(room, acceptLimit - taken());
+        }
+        if (failAt >= 0) {
+            room = std::min(room, failAt - taken());
+        }
+        if (bufferCapacity >= 0) {
+            room = std::min(room, bufferCapacity - buffer.size());
+        }
+        return room;
+    }
 };
 
 class StandInRawMidi::Stream final : public RawMidiStream
@@ -33,7 +77,9 @@ public:
         , direction(direction)
     {
         std::lock_guard<std::mutex> guard(this->state->lock);
+        generation = this->state->generation;
         ++this->state->openStreams;
+        ++this->state->streamsOpened;
     }
     ~Stream() override
     {
@@ -45,25 +91,24 @@ public:
     {
         std::lock_guard<std::mutex> guard(state->lock);
         State &s = *state;
+        if (unplugged()) {
+            return -ENODEV;
+        }
+        s.settle();
         ++s.writeCalls;
-        if (s.failAt >= 0 && s.received.size() >= s.failAt) {
+        if (s.failAt >= 0 && s.taken() >= s.failAt) {
             return s.failError;
         }
         if (s.tryAgainEvery > 0 && s.writeCalls % s.tryAgainEvery == 0) {
             return -EAGAIN;
         }
-        qsizetype room = s.bytesPerWrite;
-        if (s.acceptLimit >= 0) {
-            room = std::min(room, s.acceptLimit - s.received.size());
-        }
-        if (s.failAt >= 0) {
-            room = std::min(room, s.failAt - s.received.size());
-        }
+        const qsizetype room = s.room();
         if (room <= 0) {
             return -EAGAIN;
         }
         const auto taken = std::min(static_cast<qsizetype>(size), room);
-        s.received.append(reinterpret_cast<const char *>(data), static_cast<int>(taken));
+        QByteArray &into = s.bufferCapacity >= 0 ? s.buffer : s.received;
+        into.append(reinterpret_cast<const char *>(data), static_cast<int>(taken));
         return static_cast<long>(taken);
     }
 
@@ -71,6 +116,9 @@ public:
     {
         std::lock_guard<std::mutex> guard(state->lock);
         State &s = *state;
+        if (unplugged()) {
+            return -ENODEV;
+        }
         if (s.readError != 0) {
             ++s.failedReads;
             return s.readError;
@@ -85,27 +133,65 @@ public:
     }
 
     // Output with room is ready at once (a device that answers "try again" without being full
-    // has room again by the next write); a full buffer or an input waits for a change.
+    // has room again by the next write); a full buffer or an input waits for a change. An
+    // unplugged device is ready at once, as a poll error is: the next call tells why.
     bool wait(int timeoutMs) override
     {
         std::unique_lock<std::mutex> guard(state->lock);
-        return state->changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [this] {
-            if (direction == RawMidiDirection::Input) {
-                return !state->pendingInput.isEmpty() || state->readError != 0;
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!ready()) {
+            const Clock::time_point now = Clock::now();
+            if (now >= deadline) {
+                return false;
             }
-            return state->acceptLimit < 0 || state->received.size() < state->acceptLimit;
-        });
+            // A buffer that drains makes room as time goes: look again soon.
+            const auto slice = state->bufferPace > 0 ? std::chrono::milliseconds(2) : deadline - now;
+            state->changed.wait_for(guard, std::min<Clock::duration>(slice, deadline - now));
+        }
+        return true;
+    }
+
+    long heldForOutput() override
+    {
+        std::lock_guard<std::mutex> guard(state->lock);
+        if (unplugged()) {
+            return -ENODEV;
+        }
+        state->settle();
+        return static_cast<long>(state->buffer.size());
     }
 
     void discardOutput() override
     {
         std::lock_guard<std::mutex> guard(state->lock);
         ++state->discards;
+        if (!unplugged()) {
+            state->buffer.clear();
+        }
     }
 
 private:
+    // Both called with the lock held.
+    bool unplugged() const
+    {
+        return generation != state->generation;
+    }
+    bool ready() const
+    {
+        if (unplugged()) {
+            return true;
+        }
+        if (direction == RawMidiDirection::Input) {
+            return !state->pendingInput.isEmpty() || state->readError != 0;
+        }
+        state->settle();
+        return state->room() > 0;
+    }
+
     const std::shared_ptr<State> state;
     const RawMidiDirection direction;
+    // The device's generation this stream was opened on: a replug since makes it dead.
+    int generation = 0;
 };
 
 StandInRawMidi::StandInRawMidi()
@@ -144,10 +230,35 @@ void StandInRawMidi::failAfter(qsizetype total, long error)
     state->failError = error;
 }
 
+void StandInRawMidi::setOutputBuffer(qsizetype capacity, int bytesPerSecond)
+{
+    std::lock_guard<std::mutex> guard(state->lock);
+    state->settle();
+    state->bufferCapacity = capacity;
+    state->bufferPace = bytesPerSecond;
+    state->changed.notify_all();
+}
+
+void StandInRawMidi::replug()
+{
+    std::lock_guard<std::mutex> guard(state->lock);
+    ++state->generation;
+    state->buffer.clear();
+    state->changed.notify_all();
+}
+
 QByteArray StandInRawMidi::received() const
 {
     std::lock_guard<std::mutex> guard(state->lock);
+    state->settle();
     return state->received;
+}
+
+qsizetype StandInRawMidi::buffered() const
+{
+    std::lock_guard<std::mutex> guard(state->lock);
+    state->settle();
+    return state->buffer.size();
 }
 
 int StandInRawMidi::discardCount() const
@@ -160,6 +271,12 @@ int StandInRawMidi::openStreamCount() const
 {
     std::lock_guard<std::mutex> guard(state->lock);
     return state->openStreams;
+}
+
+int StandInRawMidi::streamsOpened() const
+{
+    std::lock_guard<std::mutex> guard(state->lock);
+    return state->streamsOpened;
 }
 
 void StandInRawMidi::give(const QByteArray &bytes, int pieceSize)

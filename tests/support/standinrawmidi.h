@@ -12,8 +12,8 @@
 
 // A raw MIDI device for tests: it records every byte the program writes, gives the bytes the
 // test hands it, and misbehaves on demand the way a real one does (a few bytes per write, a full
-// buffer, "try again", a failure part-way). It outlives the streams opened on it, so a test can
-// look at it after the port that owned a stream is gone.
+// buffer, "try again", a failure part-way, a slow or stalled buffer, a quick replug). It outlives
+// the streams opened on it, so a test can look at it after the port that owned a stream is gone.
 class StandInRawMidi
 {
 public:
@@ -31,10 +31,21 @@ public:
     void setAcceptLimit(qsizetype total);
     // Once it has received this many bytes in all, every write fails with error (a negative errno).
     void failAfter(qsizetype total, long error);
+    // Written bytes first fill a buffer of capacity bytes, which sends them on to the device at
+    // bytesPerSecond (0: it has stalled); a full buffer answers "try again". Without this the
+    // device takes the bytes at once.
+    void setOutputBuffer(qsizetype capacity, int bytesPerSecond);
+    // The device goes and comes back at once, as after a quick replug: the streams open now are
+    // dead (every call fails with -ENODEV, what their buffer held is lost), new ones work.
+    void replug();
 
+    // The bytes the device has received, in order (not those still in the buffer).
     QByteArray received() const;
+    qsizetype buffered() const;
     int discardCount() const;
     int openStreamCount() const;
+    // How many streams were ever opened on it.
+    int streamsOpened() const;
 
     // Bytes for the program to read, in pieces of at most pieceSize bytes per read.
     void give(const QByteArray &bytes, int pieceSize);

@@ -21,6 +21,11 @@ QString VirtualMidiInputPort::name() const
     return portName;
 }
 
+bool VirtualMidiInputPort::failed() const
+{
+    return !system->endpointListed(VirtualMidiSystem::Input, endpoint);
+}
+
 void VirtualMidiInputPort::start()
 {
     system->setStarted(this, true);

@@ -13,6 +13,8 @@ public:
     ~VirtualMidiInputPort() override;
 
     QString name() const override;
+    // Its device went away, as a port that reports unplugging tells.
+    bool failed() const override;
     void start() override;
     void stop() override;
 

@@ -19,6 +19,11 @@ QString VirtualMidiOutputPort::name() const
     return portName;
 }
 
+bool VirtualMidiOutputPort::failed() const
+{
+    return !system->endpointListed(VirtualMidiSystem::Output, endpoint);
+}
+
 void VirtualMidiOutputPort::sendMessageNow(const juce::MidiMessage& message)
 {
     system->send(this, QByteArray(reinterpret_cast<const char*>(message.getRawData()), message.getRawDataSize()));

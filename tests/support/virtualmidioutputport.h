@@ -12,6 +12,8 @@ public:
     ~VirtualMidiOutputPort() override;
 
     QString name() const override;
+    // Its device went away, as a port that reports unplugging tells.
+    bool failed() const override;
     void sendMessageNow(const juce::MidiMessage& message) override;
 
     const int endpoint;

@@ -48,6 +48,12 @@ bool VirtualMidiSystem::endpointExists(Direction direction, int id) const
     return std::any_of(list.cbegin(), list.cend(), [id](const Endpoint& endpoint) { return endpoint.id == id; });
 }
 
+bool VirtualMidiSystem::endpointListed(Direction direction, int endpoint) const
+{
+    QMutexLocker lock(&mutex);
+    return endpointExists(direction, endpoint);
+}
+
 QStringList VirtualMidiSystem::names(Direction direction) const
 {
     QStringList list;

@@ -61,6 +61,9 @@ public:
     std::unique_ptr<MidiOutputPort> openOutputPort(int index) override;
 
     // Called by the ports.
+    // Whether the port that a port of the program is open on still exists: once it is gone, the
+    // program's port is dead, even where a port of the same name has come back.
+    bool endpointListed(Direction direction, int endpoint) const;
     void setStarted(VirtualMidiInputPort* port, bool started);
     void closeInputPort(VirtualMidiInputPort* port);
     void closeOutputPort(VirtualMidiOutputPort* port);
