@@ -537,6 +537,10 @@ void MainWindow::connectDeviceLink()
     connect(fwoodUi->update, SIGNAL(clicked()), fwProgressDialog, SLOT(show()));
     connect(fwoodUi->update, SIGNAL(clicked()), fwProgressDialog, SLOT(raise()));
     connect(fwoodUi->update, SIGNAL(clicked()), this, SLOT(slotFirmwareUpdateDelay()));
+    // Without its file the update cannot run: the progress panel gives way to the notice.
+    connect(sysexManager, SIGNAL(signalFwFileUnreadable(QString)), fwProgressDialog, SLOT(close()));
+    connect(sysexManager, SIGNAL(signalFwFileUnreadable(QString)), this,
+            SLOT(slotNoticeUnreadableFirmwareFile(QString)));
     connect(sysexManager, SIGNAL(signalFwUpdateFinished()), fwProgressDialog, SLOT(close()));
     connect(sysexManager, SIGNAL(signalFwUpdateFinished()), fwUpdateCompleteDialog, SLOT(show()));
     connect(sysexManager, SIGNAL(signalFwUpdateFinished()), fwUpdateCompleteDialog, SLOT(raise()));
@@ -739,6 +743,18 @@ void MainWindow::slotNoticeFileProblem(QString path, QString problem)
         return;
     }
     noticedFiles.insert(path);
+    queueFileNotice(path, problem);
+}
+
+void MainWindow::slotNoticeUnreadableFirmwareFile(QString path)
+{
+    // Every time: each notice answers an update the user has just asked for.
+    queueFileNotice(path, QStringLiteral("The firmware file is missing or cannot be read. "
+                                         "Nothing was sent to the Vantelo."));
+}
+
+void MainWindow::queueFileNotice(const QString &path, const QString &problem)
+{
     pendingFileNotices.append({path, problem});
     // Shown once the flow at hand is done: the window may still be in the making, and a panel's
     // flow closes the overlay after its work.

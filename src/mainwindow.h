@@ -62,7 +62,8 @@ public:
     QWidget *fwoodDialog = nullptr;
     QWidget *fwUpdateCompleteDialog = nullptr;
     QWidget *fwProgressDialog = nullptr;
-    // Tells of a file the user keeps that cannot be read or written, or was set aside.
+    // Tells of a file the user keeps that cannot be read or written, or was set aside, and of a
+    // firmware file that cannot be sent.
     QWidget *fileNoticeDialog = nullptr;
     QMenuBar *mainMenuBar = nullptr;
     QAction *firmwareAction = nullptr;
@@ -139,6 +140,7 @@ public Q_SLOTS:
     void slotSendPresets();
     void slotSendSettings(QVariantMap settings);
     void slotNoticeFileProblem(QString path, QString problem);
+    void slotNoticeUnreadableFirmwareFile(QString path);
     void slotShowNextFileNotice();
 
 protected:
@@ -150,6 +152,7 @@ private:
     QSet<QString> noticedFiles;
     QList<QPair<QString, QString>> pendingFileNotices;
 
+    void queueFileNotice(const QString &path, const QString &problem);
     void createDialogPanels();
     void createForms();
     void createTabs();

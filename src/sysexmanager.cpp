@@ -241,6 +241,7 @@ void SysexManager::slotUpdateFw()
     Q_EMIT signalFwUpdateStarted();
     if (!QFile::exists(firmwarePath)) {
         qDebug() << "firmware sysex file doesn't exist" << firmwarePath;
+        refuseUnreadableFirmwareFile();
         return;
     }
     // An unreadable or empty file is left alone like a missing one: nothing was sent, so the
@@ -248,6 +249,7 @@ void SysexManager::slotUpdateFw()
     const QByteArray firmware = readFirmwareFile(firmwarePath);
     if (firmware.isEmpty()) {
         qDebug() << "firmware sysex file can't be read or is empty" << firmwarePath;
+        refuseUnreadableFirmwareFile();
         return;
     }
     // The device can leave during the wait before the update. Sent to nowhere, the file would
@@ -261,6 +263,15 @@ void SysexManager::slotUpdateFw()
     qDebug() << "firmware should begin updating";
     sendToDevice(firmware);
     fwUpdated = true;
+}
+
+void SysexManager::refuseUnreadableFirmwareFile()
+{
+    // No update can follow without the file: the link goes on as after a cancelled offer, its
+    // links as they are, until the device reconnects or the user asks again.
+    updateRequested = false;
+    slotCancelFwUpdate();
+    Q_EMIT signalFwFileUnreadable(firmwarePath);
 }
 
 void SysexManager::slotResetVariables()

@@ -41,6 +41,8 @@ Q_SIGNALS:
     void signalFwVersion(QString fwVersionNum);
     void signalStartTimer(int ms);
     void signalStopTimer();
+    // The firmware file at the path is missing or cannot be read: the update sent nothing.
+    void signalFwFileUnreadable(QString path);
 
 public Q_SLOTS:
     void slotStartTimer(int ms);
@@ -61,6 +63,7 @@ private:
     void makeLinks();
     void dropLinks();
     void sendToDevice(QByteArray bytes);
+    void refuseUnreadableFirmwareFile();
 
     // The stored firmware query, sent as it is.
     const QByteArray firmwareQuery;

@@ -369,22 +369,30 @@ void TestSysexManager::unusableFirmwareFileSendsNothing()
     }
     QVERIFY(connectOutOfDateDevice());
     QSignalSpy versions(link.get(), SIGNAL(signalFwVersion(QString)));
+    QSignalSpy panels(link.get(), SIGNAL(signalOpenFwDialog()));
     QSignalSpy started(link.get(), SIGNAL(signalFwUpdateStarted()));
     QSignalSpy timerStops(link.get(), SIGNAL(signalStopTimer()));
+    QSignalSpy unreadable(link.get(), SIGNAL(signalFwFileUnreadable(QString)));
     link->updateRequested = true;
     const int sent = midi->sentMessages(devicePort).size();
 
     QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("%1 \"%2\"").arg(logText, link->firmwarePath)));
     link->slotUpdateFw();
     QCOMPARE(started.count(), 1);
+    QCOMPARE(unreadable.count(), 1);
+    QCOMPARE(unreadable.first().first().toString(), link->firmwarePath);
     QVERIFY(!link->fwUpdated);
-    QCOMPARE(timerStops.count(), 0);
-    QVERIFY(link->queryTimer->isActive());
     QCOMPARE(midi->sentMessages(devicePort).size(), sent);
     QCOMPARE(device->firmwareLoads, 0);
-    // The reply link is still there.
+    // As after a cancelled offer: the device is no longer asked and opens no panel.
+    QVERIFY(!link->updateRequested);
+    QVERIFY(link->updateCancelled);
+    QCOMPARE(timerStops.count(), 1);
+    QVERIFY(!link->queryTimer->isActive());
+    // The reply link is still there; the reply opens no panel.
     link->slotSendFwQuery();
     QTRY_COMPARE(versions.count(), 1);
+    QCOMPARE(panels.count(), 0);
 }
 
 void TestSysexManager::linksExistOnceAfterRepeatedOutputChanges()

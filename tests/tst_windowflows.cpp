@@ -2,6 +2,7 @@
 // firmware panels, the menus and the tool-tip switch.
 #include "copypastehandler.h"
 #include "editorundertest.h"
+#include "fileaccess.h"
 #include "globalpresetinterface.h"
 #include "menuitems.h"
 #include "mainwindow.h"
@@ -9,6 +10,7 @@
 #include "presetinterface.h"
 #include "setlist.h"
 #include "settings.h"
+#include "sysexencoder.h"
 #include "sysexmanager.h"
 #include "testbundle.h"
 
@@ -28,11 +30,46 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <optional>
+
 namespace {
 
 const QString shippedFirmware = QDir::cleanPath(QStringLiteral(VANTELO_TEST_FIXTURES "/../../resources/vantelo.syx"));
 
+// What stands where the firmware file should be.
+enum class FirmwareFile {
+    Missing,
+    Empty,
+    FolderInItsPlace,
+    NotReadable,
+};
+
+QString firmwareFilePath()
+{
+    return TestBundle::resourcesPath() + QStringLiteral("vantelo.syx");
+}
+
+void placeFirmwareFile(FirmwareFile file)
+{
+    switch (file) {
+    case FirmwareFile::Missing:
+        break;
+    case FirmwareFile::Empty:
+        TestBundle::writeFile(firmwareFilePath(), QByteArray());
+        break;
+    case FirmwareFile::FolderInItsPlace:
+        QVERIFY(QDir().mkpath(firmwareFilePath()));
+        break;
+    case FirmwareFile::NotReadable:
+        EditorUnderTest::stageFirmwareFile();
+        QVERIFY(QFile::setPermissions(firmwareFilePath(), QFile::Permissions()));
+        break;
+    }
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(FirmwareFile)
 
 class UrlCatcher : public QObject
 {
@@ -378,6 +415,110 @@ private Q_SLOTS:
         QVERIFY(!window->fwoodDialog->isVisible());
         QVERIFY(!window->overlay->isVisible());
         QVERIFY(window->sysexManager->updateCancelled);
+    }
+
+    // Without a usable firmware file the progress panel gives way to the notice naming the file,
+    // nothing but the query reaches the device, and the link stops asking as after a cancel.
+    // A picture is saved for a look.
+    void updateWithoutItsFirmwareFileShowsTheNotice_data()
+    {
+        QTest::addColumn<FirmwareFile>("file");
+        QTest::newRow("missing") << FirmwareFile::Missing;
+        QTest::newRow("empty") << FirmwareFile::Empty;
+        QTest::newRow("folder in its place") << FirmwareFile::FolderInItsPlace;
+        QTest::newRow("not readable") << FirmwareFile::NotReadable;
+    }
+
+    void updateWithoutItsFirmwareFileShowsTheNotice()
+    {
+        QFETCH(FirmwareFile, file);
+        placeFirmwareFile(file);
+        editor->device->firmware = VanteloFirmware::named("26");
+        startConnected();
+        QTRY_VERIFY(window->fwoodDialog->isVisible());
+        // Only the update reads as the unprivileged user: the window's own files stay writable.
+        std::optional<UnprivilegedFileAccess> access;
+        if (file == FirmwareFile::NotReadable) {
+            access.emplace();
+            if (!access->active()) {
+                QSKIP("file permissions cannot be made to count for this test process");
+            }
+            QVERIFY(QFileInfo::exists(firmwareFilePath()));
+        }
+        const int sentBefore = editor->midi->sentMessages(SimulatedVantelo::portName).size();
+
+        EditorUnderTest::button(window->fwoodDialog, "update")->click();
+        QVERIFY(window->fwProgressDialog->isVisible());
+        QWidget *notice = window->fileNoticeDialog;
+        QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 4000);
+        access.reset();
+
+        QVERIFY(!window->fwProgressDialog->isVisible());
+        QVERIFY(window->overlay->isVisible());
+        const QObjectList stack = window->children();
+        QVERIFY(stack.indexOf(notice) > stack.indexOf(window->overlay));
+        QCOMPARE(notice->findChild<QLabel *>("path")->text().remove(QChar(0x200B)), firmwareFilePath());
+        QCOMPARE(notice->findChild<QLabel *>("problem")->text(),
+                 QString("The firmware file is missing or cannot be read. Nothing was sent to the Vantelo."));
+        auto *ok = EditorUnderTest::button(notice, "ok");
+        QTRY_VERIFY(ok->hasFocus());
+        window->grab().save(QCoreApplication::applicationDirPath() + "/firmwareFileNotice.png");
+
+        const QByteArray query(reinterpret_cast<const char *>(fw_query_syx), fw_query_syx_length);
+        for (const QByteArray &message : editor->midi->sentMessages(SimulatedVantelo::portName).mid(sentBefore)) {
+            QCOMPARE(message, query);
+        }
+        QCOMPARE(editor->device->firmwareLoads, 0);
+        QCOMPARE(editor->device->rejected, QStringList());
+        QVERIFY(!window->sysexManager->fwUpdated);
+        QVERIFY(!window->sysexManager->updateRequested);
+        QVERIFY(window->sysexManager->updateCancelled);
+        QVERIFY(!window->sysexManager->queryTimer->isActive());
+
+        ok->click();
+        QVERIFY(!notice->isVisible());
+        QVERIFY(!window->overlay->isVisible());
+        QVERIFY(window->firmwareAction->isEnabled());
+    }
+
+    // Each attempt without the file is answered with its notice; once the file is back, the
+    // Hardware menu's update loads it.
+    void firmwareUpdateGoesThroughOnceItsFileIsBack()
+    {
+        editor->device->firmware = VanteloFirmware::named("26");
+        // Longer than the port poll, so the editor sees the device go and come back.
+        editor->device->reconnectDelayMs = 1500;
+        startConnected();
+        QTRY_VERIFY(window->fwoodDialog->isVisible());
+        QWidget *notice = window->fileNoticeDialog;
+        const auto attemptUpdate = [this] {
+            EditorUnderTest::button(window->fwoodDialog, "update")->click();
+            QVERIFY(window->fwProgressDialog->isVisible());
+        };
+        const auto reopenFromTheMenu = [this] {
+            QVERIFY(window->firmwareAction->isEnabled());
+            window->firmwareAction->trigger();
+            QVERIFY(window->fwoodDialog->isVisible());
+        };
+
+        attemptUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 4000);
+        EditorUnderTest::button(notice, "ok")->click();
+        reopenFromTheMenu();
+        attemptUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 4000);
+        EditorUnderTest::button(notice, "ok")->click();
+        QCOMPARE(editor->device->firmwareLoads, 0);
+
+        EditorUnderTest::stageFirmwareFile();
+        reopenFromTheMenu();
+        QSignalSpy loaded(editor->device.get(), &SimulatedVantelo::firmwareLoaded);
+        attemptUpdate();
+        QVERIFY(loaded.wait(4000));
+        QTRY_VERIFY_WITH_TIMEOUT(window->fwUpdateCompleteDialog->isVisible(), 8000);
+        QVERIFY(!window->fwProgressDialog->isVisible());
+        QVERIFY(!notice->isVisible());
+        QCOMPARE(editor->device->firmwareLoads, 1);
     }
 
     void menusHoldTheirCommands()
