@@ -3,6 +3,7 @@
 #include "bundlepaths.h"
 #include "mainwindow.h"
 #include "presetfolderlock.h"
+#include "storefileproblems.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -43,6 +44,10 @@ int runEditor()
         return EXIT_SUCCESS;
     }
     MainWindow window;
+    // Shown with the file notices, which the window takes from its making on.
+    for (const PresetFolderLock::Notice &notice : lock.notices()) {
+        StoreFileProblems::instance().report(notice.path, notice.problem);
+    }
     window.show();
     return QApplication::exec();
 }

@@ -1,31 +1,54 @@
 #ifndef PRESETFOLDERLOCK_H
 #define PRESETFOLDERLOCK_H
 
+#include <QList>
 #include <QLockFile>
 #include <QString>
+
+#include <memory>
 
 // One editor per presets folder. Each editor reads the store, the setlist and the settings once
 // at start and writes each file whole at every save, so a second editor on the same folder would
 // silently overwrite the first one's saves. The first editor holds this lock for as long as it
-// runs; a lock whose editor no longer runs (it crashed) is taken over.
+// runs; a lock whose editor no longer runs (it crashed or was killed) is taken over.
+//
+// The lock lies in the presets folder, so that it stops every editor on it. Where the folder
+// cannot hold it (it may not be written, while its files may), it lies in the user's runtime
+// folder instead, which still stops the user's other editors on this machine.
 class PresetFolderLock
 {
 public:
     enum class State {
         Held, // this editor has the folder
         HeldByAnotherEditor, // an editor that still runs has it: this one must not touch it
-        Unavailable, // the lock cannot be made there (folder missing or unwritable): start without it
+        Unavailable, // no lock can be made, in the folder or the runtime folder: start without it
     };
 
-    // Takes the lock in that folder, at once or not at all; the reason it could not is logged.
+    // What the user is to be told at start: the file or folder, and sentences shown under it.
+    struct Notice
+    {
+        QString path;
+        QString problem;
+    };
+
+    // Takes the lock for that folder, at once or not at all; the reason it could not is logged.
     explicit PresetFolderLock(const QString &presetsFolder);
 
     State state() const;
+    QList<Notice> notices() const;
+
     static QString lockFilePath(const QString &presetsFolder);
+    // The lock in the runtime folder that stands in for the folder's own; empty where the system
+    // gives the user no runtime folder.
+    static QString runtimeLockFilePath(const QString &presetsFolder);
 
 private:
-    QLockFile lockFile;
-    State lockState;
+    void takeInRuntimeFolder(const QString &presetsFolder);
+
+    QLockFile folderLock;
+    std::unique_ptr<QLockFile> runtimeLock;
+    State lockState = State::Unavailable;
+    QList<Notice> startNotices;
 };
 
 #endif // PRESETFOLDERLOCK_H

@@ -1,10 +1,13 @@
 // One editor per presets folder. A second start on a bundle whose presets another editor holds
 // reads and writes no data file, opens no MIDI port and quits once the user has read its notice;
-// a lock whose editor is gone, or another bundle's lock, keeps no editor from starting; where no
-// lock can be made the editor starts as before and logs why.
+// a lock whose editor is gone, or another bundle's lock, keeps no editor from starting. Where the
+// presets folder cannot hold the lock, the user's runtime folder holds it; where neither can,
+// the editor starts and its window says so. A stale lock the user may not write is deleted where
+// its folder lets the user, and named in a notice where it does not.
 //
 // The first editor is the program itself where it must be another process: a copy of it runs in
 // a bundle of its own (this test's bundle, or a temporary one), never in the program's bundle.
+// Every test has a runtime folder of its own, never the user's.
 #include "editorlaunch.h"
 #include "editorundertest.h"
 #include "fileaccess.h"
@@ -17,6 +20,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QLabel>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QProcess>
@@ -27,10 +31,20 @@
 
 #include <memory>
 
+#include <grp.h>
+#include <unistd.h>
+
 namespace {
 
 const QString devicePort = QStringLiteral("Vantelo Port 1");
 const QString alreadyRunning = QStringLiteral("The Vantelo Editor is already running with these presets.");
+const QString noLockTaken = QStringLiteral(
+    "No lock could be taken on these presets, in this folder or in your runtime folder. Another Vantelo Editor "
+    "started on them would not be stopped and could overwrite this editor's saves.");
+const QString staleLockStays = QStringLiteral(
+    "This lock was left by a Vantelo Editor that is no longer running, and this editor may not delete it.");
+const QString heldInRuntimeFolder = QStringLiteral(
+    " Until it is deleted, the editor holds these presets with a lock in your runtime folder instead.");
 // A copy of the program needs this long at most to start on a shared machine.
 constexpr int programStartMilliseconds = 30000;
 
@@ -48,6 +62,115 @@ QString lockOf(const QString &bundle)
 {
     return PresetFolderLock::lockFilePath(presetsFolderOf(bundle));
 }
+
+QString runtimeLockOf(const QString &bundle)
+{
+    return PresetFolderLock::runtimeLockFilePath(presetsFolderOf(bundle));
+}
+
+QString editorProgramOf(const QString &bundle)
+{
+    return bundle + QStringLiteral("/Contents/MacOS/VanteloEditor");
+}
+
+using Notice = QPair<QString, QString>;
+
+QList<Notice> noticesOf(const PresetFolderLock &lock)
+{
+    QList<Notice> notices;
+    for (const PresetFolderLock::Notice &notice : lock.notices()) {
+        notices.append({notice.path, notice.problem});
+    }
+    return notices;
+}
+
+constexpr uid_t nobodyUser = 65534;
+constexpr gid_t nobodyGroup = 65534;
+
+// The whole process as an ordinary user has it, for folders and lock files that user may not
+// write. Where the tests run as root, whom no permission stops, the process takes the effective
+// ids of the unprivileged user "nobody" while this lives; its saved ids stay root's, so that it
+// can return. UnprivilegedFileAccess, which changes the thread's file ids only, does not do here:
+// the system gives a process a runtime folder only where it belongs to the process's effective
+// user, so the test's runtime folder is handed to that user too.
+class OrdinaryUser
+{
+public:
+    explicit OrdinaryUser(const QString &runtimeFolder)
+    {
+        if (geteuid() == 0) {
+            switched = chown(QFile::encodeName(runtimeFolder).constData(), nobodyUser, nobodyGroup) == 0
+                && setresgid(gid_t(-1), nobodyGroup, gid_t(-1)) == 0
+                && setresuid(uid_t(-1), nobodyUser, uid_t(-1)) == 0;
+        }
+    }
+    ~OrdinaryUser()
+    {
+        if (switched && (setresuid(uid_t(-1), 0, uid_t(-1)) != 0 || setresgid(gid_t(-1), 0, gid_t(-1)) != 0)) {
+            qFatal("The test process cannot return to root");
+        }
+    }
+    OrdinaryUser(const OrdinaryUser &) = delete;
+    OrdinaryUser &operator=(const OrdinaryUser &) = delete;
+
+    // False where the ids could not be changed: permissions do not count for this process then.
+    bool active() const
+    {
+        return geteuid() != 0;
+    }
+
+private:
+    bool switched = false;
+};
+
+// A copy of the program that a process of root acting as an OrdinaryUser starts runs as that
+// user for good, without root's groups. (Qt refuses to run with an effective user that differs
+// from the real one.) Elsewhere it runs as the test does.
+class OrdinaryUserProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override
+    {
+        if (getuid() == 0 && geteuid() != 0
+            && (setresuid(0, 0, 0) != 0 || setgroups(0, nullptr) != 0
+                || setresgid(nobodyGroup, nobodyGroup, nobodyGroup) != 0
+                || setresuid(nobodyUser, nobodyUser, nobodyUser) != 0)) {
+            _exit(EXIT_FAILURE);
+        }
+    }
+};
+
+// While it lives the system gives this process no runtime folder: the variable that names one,
+// and the temporary folder where the system would make one in its place, both name a file.
+class NoRuntimeFolder
+{
+public:
+    explicit NoRuntimeFolder(const QString &file)
+        : runtimeFolder(qgetenv("XDG_RUNTIME_DIR"))
+        , temporaryFolder(qgetenv("TMPDIR"))
+        , temporaryFolderSet(qEnvironmentVariableIsSet("TMPDIR"))
+    {
+        TestBundle::writeFile(file, "not a folder\n");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(file));
+        qputenv("TMPDIR", QFile::encodeName(file));
+    }
+    ~NoRuntimeFolder()
+    {
+        qputenv("XDG_RUNTIME_DIR", runtimeFolder);
+        if (temporaryFolderSet) {
+            qputenv("TMPDIR", temporaryFolder);
+        } else {
+            qunsetenv("TMPDIR");
+        }
+    }
+    NoRuntimeFolder(const NoRuntimeFolder &) = delete;
+    NoRuntimeFolder &operator=(const NoRuntimeFolder &) = delete;
+
+private:
+    QByteArray runtimeFolder;
+    QByteArray temporaryFolder;
+    bool temporaryFolderSet;
+};
 
 // The process id recorded in a lock file, 0 when there is none.
 qint64 lockHolder(const QString &lockPath)
@@ -86,7 +209,33 @@ struct StartSeen
     QString notice;
     bool windowShown = false;
     qint64 ownLockHolderWhileShown = 0;
+    qint64 runtimeLockHolderWhileShown = 0;
+    // The window's file notices, each closed with its OK button in turn.
+    QList<Notice> fileNotices;
 };
+
+QList<Notice> readFileNotices(MainWindow *window)
+{
+    // The window shows its notices once it stands.
+    QCoreApplication::processEvents();
+    QList<Notice> notices;
+    QWidget *panel = window->fileNoticeDialog;
+    while (!panel->isHidden()) {
+        notices.append({panel->findChild<QLabel *>(QStringLiteral("path"))->text().remove(QChar(0x200B)),
+            panel->findChild<QLabel *>(QStringLiteral("problem"))->text()});
+        EditorUnderTest::button(panel, "ok")->click();
+    }
+    return notices;
+}
+
+QStringList pathsOf(const QList<Notice> &notices)
+{
+    QStringList paths;
+    for (const Notice &notice : notices) {
+        paths.append(notice.first);
+    }
+    return paths;
+}
 
 StartSeen startEditorInThisProcess()
 {
@@ -103,6 +252,8 @@ StartSeen startEditorInThisProcess()
             if (window && window->isVisible()) {
                 seen.windowShown = true;
                 seen.ownLockHolderWhileShown = lockHolder(lockOf(ownBundle()));
+                seen.runtimeLockHolderWhileShown = lockHolder(runtimeLockOf(ownBundle()));
+                seen.fileNotices = readFileNotices(window);
                 window->close();
             }
         }
@@ -112,22 +263,42 @@ StartSeen startEditorInThisProcess()
     return seen;
 }
 
-// Starts a copy of the program in the bundle at that folder and waits until it holds its presets.
-void startEditorProcess(QProcess &process, const QString &bundle)
+// Puts a copy of the program into the bundle at that folder.
+void installEditor(const QString &bundle)
 {
-    const QString program = bundle + QStringLiteral("/Contents/MacOS/VanteloEditor");
     QVERIFY(QDir().mkpath(bundle + QStringLiteral("/Contents/MacOS")));
-    QVERIFY(QDir().mkpath(presetsFolderOf(bundle)));
-    QFile::remove(program);
-    QVERIFY(QFile::copy(QStringLiteral(VANTELO_EDITOR_PROGRAM), program));
-    process.start(program, QStringList());
-    QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
-    QTRY_COMPARE_WITH_TIMEOUT(lockHolder(lockOf(bundle)), process.processId(), programStartMilliseconds);
+    QFile::remove(editorProgramOf(bundle));
+    QVERIFY(QFile::copy(QStringLiteral(VANTELO_EDITOR_PROGRAM), editorProgramOf(bundle)));
 }
 
-enum class FirstEditor { ProgramOnThisBundle, ThisProcess };
+// Starts the copy of the program in that bundle and waits until it holds that lock.
+void startEditorProcess(QProcess &process, const QString &bundle, const QString &lock)
+{
+    process.start(editorProgramOf(bundle), QStringList());
+    QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
+    QTRY_COMPARE_WITH_TIMEOUT(lockHolder(lock), process.processId(), programStartMilliseconds);
+}
+
+enum class FirstEditor { Program, ThisProcess };
 enum class LeftBehind { CrashedEditorsLock, EditorOnAnotherBundle };
 enum class Obstacle { NoResourcesFolder, PresetsFolderIsAFile, ReadOnlyPresetsFolder };
+
+void placeObstacle(Obstacle obstacle)
+{
+    const QString presets = presetsFolderOf(ownBundle());
+    switch (obstacle) {
+    case Obstacle::NoResourcesFolder:
+        TestBundle::removeResources();
+        break;
+    case Obstacle::PresetsFolderIsAFile:
+        QVERIFY(QDir(presets).removeRecursively());
+        TestBundle::writeFile(presets, "not a folder\n");
+        break;
+    case Obstacle::ReadOnlyPresetsFolder:
+        FilePermissions::forbidWriting(presets);
+        break;
+    }
+}
 
 } // namespace
 
@@ -140,8 +311,30 @@ class TestPresetFolderLock : public QObject
     Q_OBJECT
 
     VirtualMidiSystem midi;
+    std::unique_ptr<QTemporaryDir> runtimeFolder;
     std::unique_ptr<QTemporaryDir> otherBundles;
+    // Bundles in the system's temporary folder, which the user "nobody" may enter wherever the
+    // build lies.
+    std::unique_ptr<QTemporaryDir> sharedBundles;
     std::unique_ptr<QProcess> otherEditor;
+
+    QString sharedBundle() const
+    {
+        return sharedBundles->filePath(QStringLiteral("Shared.app"));
+    }
+
+    // A bundle with the program and a store file in it that the user may write, in a presets
+    // folder that the user may not write.
+    void prepareReadOnlySharedBundle()
+    {
+        const QString presets = presetsFolderOf(sharedBundle());
+        QVERIFY(QDir().mkpath(presets));
+        installEditor(sharedBundle());
+        const QString store = presets + QStringLiteral("/Vantelo.json");
+        TestBundle::writeFile(store, "{}\n");
+        FilePermissions::allowWriting(store);
+        FilePermissions::forbidWriting(presets);
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -154,8 +347,17 @@ private Q_SLOTS:
     void init()
     {
         TestBundle::reset();
+        runtimeFolder = std::make_unique<QTemporaryDir>();
+        QVERIFY(runtimeFolder->isValid());
+        // The copies of the program started from here take it too.
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder->path()));
         otherBundles = std::make_unique<QTemporaryDir>(QDir::cleanPath(ownBundle() + QStringLiteral("/../XXXXXX")));
         QVERIFY(otherBundles->isValid());
+        sharedBundles = std::make_unique<QTemporaryDir>();
+        QVERIFY(sharedBundles->isValid());
+        QVERIFY(QFile::setPermissions(sharedBundles->path(),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                | QFile::ReadOther | QFile::ExeOther));
         otherEditor = std::make_unique<QProcess>();
     }
 
@@ -165,13 +367,21 @@ private Q_SLOTS:
         otherEditor->kill();
         otherEditor->waitForFinished();
         otherEditor.reset();
+        // Where the tests run as an ordinary user, a read-only folder keeps its files.
+        for (const QString &presets : {presetsFolderOf(ownBundle()), presetsFolderOf(sharedBundle())}) {
+            if (QFileInfo(presets).isDir()) {
+                FilePermissions::allowWriting(presets);
+            }
+        }
         otherBundles.reset();
+        sharedBundles.reset();
+        runtimeFolder.reset();
     }
 
     void secondStartTouchesNothingAndQuitsAfterItsNotice_data()
     {
         QTest::addColumn<FirstEditor>("first");
-        QTest::newRow("the program runs on this bundle with its files") << FirstEditor::ProgramOnThisBundle;
+        QTest::newRow("the program runs on this bundle with its files") << FirstEditor::Program;
         // Reading a missing data file creates it: the folder shows every read.
         QTest::newRow("an editor of this process holds the bundle, no file yet") << FirstEditor::ThisProcess;
     }
@@ -180,11 +390,12 @@ private Q_SLOTS:
     {
         QFETCH(FirstEditor, first);
         std::unique_ptr<PresetFolderLock> heldHere;
-        if (first == FirstEditor::ProgramOnThisBundle) {
+        if (first == FirstEditor::Program) {
             EditorUnderTest::writeStore({EditorUnderTest::preset(QStringLiteral("Lead"))});
             EditorUnderTest::writeSetlist({QStringLiteral("Lead")});
             EditorUnderTest::writeSettings({{QStringLiteral("midiVolume"), 1}});
-            startEditorProcess(*otherEditor, ownBundle());
+            installEditor(ownBundle());
+            startEditorProcess(*otherEditor, ownBundle(), lockOf(ownBundle()));
             if (QTest::currentTestFailed()) {
                 return;
             }
@@ -204,6 +415,85 @@ private Q_SLOTS:
         QCOMPARE(midi.openPortCount(VirtualMidiSystem::Output, devicePort), 0);
     }
 
+    // The presets folder here cannot hold a lock for anyone, root included: the first editor
+    // holds it in the runtime folder, where the second one finds it.
+    void secondStartQuitsWhereTheRuntimeFolderHoldsTheLock_data()
+    {
+        QTest::addColumn<FirstEditor>("first");
+        QTest::newRow("the program runs on this bundle") << FirstEditor::Program;
+        QTest::newRow("an editor of this process holds the bundle") << FirstEditor::ThisProcess;
+    }
+
+    void secondStartQuitsWhereTheRuntimeFolderHoldsTheLock()
+    {
+        QFETCH(FirstEditor, first);
+        placeObstacle(Obstacle::PresetsFolderIsAFile);
+        std::unique_ptr<PresetFolderLock> heldHere;
+        if (first == FirstEditor::Program) {
+            installEditor(ownBundle());
+            startEditorProcess(*otherEditor, ownBundle(), runtimeLockOf(ownBundle()));
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+        } else {
+            heldHere = std::make_unique<PresetFolderLock>(presetsFolderOf(ownBundle()));
+            QCOMPARE(heldHere->state(), PresetFolderLock::State::Held);
+            QCOMPARE(lockHolder(runtimeLockOf(ownBundle())), QCoreApplication::applicationPid());
+        }
+
+        const StartSeen seen = startEditorInThisProcess();
+
+        QCOMPARE(seen.notice, alreadyRunning);
+        QVERIFY(!seen.windowShown);
+        QCOMPARE(seen.exitCode, 0);
+        QCOMPARE(TestBundle::readFile(presetsFolderOf(ownBundle())), QByteArray("not a folder\n"));
+        QCOMPARE(midi.openPortCount(VirtualMidiSystem::Input, devicePort), 0);
+        QCOMPARE(midi.openPortCount(VirtualMidiSystem::Output, devicePort), 0);
+    }
+
+    // Two editors of one user on a shared bundle whose presets folder is read-only while its
+    // files are not: the second one is stopped, whichever path leads it to the folder.
+    void editorsOfOneUserStopEachOtherOnAReadOnlyFolder_data()
+    {
+        QTest::addColumn<FirstEditor>("first");
+        QTest::addColumn<bool>("secondThroughALink");
+        QTest::newRow("the program runs on it") << FirstEditor::Program << false;
+        QTest::newRow("an editor of this process holds it") << FirstEditor::ThisProcess << false;
+        QTest::newRow("the second editor reaches it through a link") << FirstEditor::ThisProcess << true;
+    }
+
+    void editorsOfOneUserStopEachOtherOnAReadOnlyFolder()
+    {
+        QFETCH(FirstEditor, first);
+        QFETCH(bool, secondThroughALink);
+        prepareReadOnlySharedBundle();
+        const QString presets = presetsFolderOf(sharedBundle());
+        const QString link = sharedBundles->filePath(QStringLiteral("presets-link"));
+        QVERIFY(QFile::link(presets, link));
+        OrdinaryUser user(runtimeFolder->path());
+        if (!user.active()) {
+            QSKIP("file permissions cannot be made to count for this test process");
+        }
+        std::unique_ptr<PresetFolderLock> heldHere;
+        if (first == FirstEditor::Program) {
+            otherEditor = std::make_unique<OrdinaryUserProcess>();
+            startEditorProcess(*otherEditor, sharedBundle(), runtimeLockOf(sharedBundle()));
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+        } else {
+            heldHere = std::make_unique<PresetFolderLock>(presets);
+            QCOMPARE(heldHere->state(), PresetFolderLock::State::Held);
+            QCOMPARE(lockHolder(runtimeLockOf(sharedBundle())), QCoreApplication::applicationPid());
+        }
+
+        const PresetFolderLock second(secondThroughALink ? link : presets);
+
+        QCOMPARE(second.state(), PresetFolderLock::State::HeldByAnotherEditor);
+        QCOMPARE(noticesOf(second), QList<Notice>());
+        QVERIFY(!QFile::exists(lockOf(sharedBundle())));
+    }
+
     void editorStartsBesideALockThatStopsNobody_data()
     {
         QTest::addColumn<LeftBehind>("leftBehind");
@@ -217,7 +507,9 @@ private Q_SLOTS:
         const QString otherBundle = leftBehind == LeftBehind::CrashedEditorsLock
             ? ownBundle()
             : otherBundles->filePath(QStringLiteral("Other.app"));
-        startEditorProcess(*otherEditor, otherBundle);
+        QVERIFY(QDir().mkpath(presetsFolderOf(otherBundle)));
+        installEditor(otherBundle);
+        startEditorProcess(*otherEditor, otherBundle, lockOf(otherBundle));
         if (QTest::currentTestFailed()) {
             return;
         }
@@ -242,33 +534,94 @@ private Q_SLOTS:
         }
     }
 
-    void editorStartsWithoutALockWhereNoneCanBeMade_data()
+    // A killed editor's lock that the user may not write: one that an editor run as root left,
+    // or one of mode 0444. Its folder's write right is enough to delete it.
+    void staleLockTheUserMayNotWrite_data()
     {
-        QTest::addColumn<Obstacle>("obstacle");
-        QTest::newRow("no Resources folder") << Obstacle::NoResourcesFolder;
-        QTest::newRow("presets is a file") << Obstacle::PresetsFolderIsAFile;
-        QTest::newRow("read-only presets folder") << Obstacle::ReadOnlyPresetsFolder;
+        QTest::addColumn<bool>("folderWritable");
+        QTest::addColumn<bool>("runtimeFolderGiven");
+        QTest::newRow("in a folder the user may write") << true << true;
+        QTest::newRow("in a read-only folder") << false << true;
+        QTest::newRow("in a read-only folder, no runtime folder") << false << false;
     }
 
-    void editorStartsWithoutALockWhereNoneCanBeMade()
+    void staleLockTheUserMayNotWrite()
+    {
+        QFETCH(bool, folderWritable);
+        QFETCH(bool, runtimeFolderGiven);
+        const QString presets = presetsFolderOf(sharedBundle());
+        const QString lock = lockOf(sharedBundle());
+        QVERIFY(QDir().mkpath(presets));
+        installEditor(sharedBundle());
+        startEditorProcess(*otherEditor, sharedBundle(), lock);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        const qint64 killedEditor = otherEditor->processId();
+        otherEditor->kill();
+        QVERIFY(otherEditor->waitForFinished());
+        FilePermissions::forbidWriting(lock);
+        if (folderWritable) {
+            FilePermissions::allowWriting(presets);
+        } else {
+            FilePermissions::forbidWriting(presets);
+        }
+        std::unique_ptr<NoRuntimeFolder> noRuntimeFolder;
+        if (!runtimeFolderGiven) {
+            noRuntimeFolder = std::make_unique<NoRuntimeFolder>(runtimeFolder->filePath(QStringLiteral("none")));
+        }
+        OrdinaryUser user(runtimeFolder->path());
+        if (!user.active()) {
+            QSKIP("file permissions cannot be made to count for this test process");
+        }
+
+        const PresetFolderLock taken(presets);
+
+        if (folderWritable) {
+            QCOMPARE(taken.state(), PresetFolderLock::State::Held);
+            QCOMPARE(lockHolder(lock), QCoreApplication::applicationPid());
+            QCOMPARE(noticesOf(taken), QList<Notice>());
+        } else if (runtimeFolderGiven) {
+            QCOMPARE(taken.state(), PresetFolderLock::State::Held);
+            QCOMPARE(lockHolder(runtimeLockOf(sharedBundle())), QCoreApplication::applicationPid());
+            QCOMPARE(lockHolder(lock), killedEditor);
+            QCOMPARE(noticesOf(taken), QList<Notice>({{lock, staleLockStays + heldInRuntimeFolder}}));
+        } else {
+            QCOMPARE(taken.state(), PresetFolderLock::State::Unavailable);
+            QCOMPARE(lockHolder(lock), killedEditor);
+            QCOMPARE(noticesOf(taken), QList<Notice>({{lock, staleLockStays}, {presets, noLockTaken}}));
+        }
+    }
+
+    void editorStartsWhereItsPresetsFolderCannotHoldTheLock_data()
+    {
+        QTest::addColumn<Obstacle>("obstacle");
+        QTest::addColumn<bool>("runtimeFolderGiven");
+        const QList<QPair<const char *, Obstacle>> obstacles = {{"no Resources folder", Obstacle::NoResourcesFolder},
+            {"presets is a file", Obstacle::PresetsFolderIsAFile},
+            {"read-only presets folder", Obstacle::ReadOnlyPresetsFolder}};
+        for (const auto &obstacle : obstacles) {
+            QTest::addRow("%s", obstacle.first) << obstacle.second << true;
+            QTest::addRow("%s, no runtime folder", obstacle.first) << obstacle.second << false;
+        }
+    }
+
+    void editorStartsWhereItsPresetsFolderCannotHoldTheLock()
     {
         QFETCH(Obstacle, obstacle);
-        const QString presets = presetsFolderOf(ownBundle());
-        switch (obstacle) {
-        case Obstacle::NoResourcesFolder:
-            TestBundle::removeResources();
-            break;
-        case Obstacle::PresetsFolderIsAFile:
-            QVERIFY(QDir(presets).removeRecursively());
-            TestBundle::writeFile(presets, "not a folder\n");
-            break;
-        case Obstacle::ReadOnlyPresetsFolder:
-            FilePermissions::forbidWriting(presets);
-            break;
+        QFETCH(bool, runtimeFolderGiven);
+        const QString presets = TestBundle::resourcesPath() + QStringLiteral("presets");
+        placeObstacle(obstacle);
+        std::unique_ptr<NoRuntimeFolder> noRuntimeFolder;
+        if (!runtimeFolderGiven) {
+            noRuntimeFolder = std::make_unique<NoRuntimeFolder>(runtimeFolder->filePath(QStringLiteral("none")));
         }
-        UnprivilegedFileAccess access;
-        if (obstacle == Obstacle::ReadOnlyPresetsFolder && !access.active()) {
-            QSKIP("file permissions cannot be made to count for this test process");
+        std::unique_ptr<OrdinaryUser> user;
+        if (obstacle == Obstacle::ReadOnlyPresetsFolder) {
+            user = std::make_unique<OrdinaryUser>(runtimeFolder->path());
+            if (!user->active()) {
+                QSKIP("file permissions cannot be made to count for this test process");
+            }
         }
         LogCapture log;
 
@@ -278,6 +631,14 @@ private Q_SLOTS:
         QCOMPARE(seen.exitCode, 0);
         QVERIFY(!QFile::exists(lockOf(ownBundle())));
         QVERIFY(log.mentions(QStringLiteral("Presets folder lock not taken")));
+        if (runtimeFolderGiven) {
+            QCOMPARE(seen.runtimeLockHolderWhileShown, QCoreApplication::applicationPid());
+            QVERIFY(!pathsOf(seen.fileNotices).contains(presets));
+            // The lock goes with the editor.
+            QVERIFY(!QFile::exists(runtimeLockOf(ownBundle())));
+        } else {
+            QVERIFY(seen.fileNotices.contains(Notice(presets, noLockTaken)));
+        }
     }
 };
 
