@@ -101,7 +101,7 @@ MainWindow::MainWindow(QWidget *parent)
     // Shown panels hold the keyboard and the menu commands too, not only the mouse.
     new PanelModality(this, mainMenuBar, dialogPanels());
 
-    // A first recall while the store is still empty: every editor starts from an empty preset.
+    // A first recall while the store is still empty: every editor starts from the default preset.
     ui->presetmenu->setCurrentIndex(0);
     presetInterface->slotRecallPreset(0);
     setlistTab->slotRecallSetlist();
@@ -641,7 +641,7 @@ void MainWindow::slotShowPresetName(int presetNum, QString presetName)
 
 void MainWindow::slotSetPresetMenu(int presetNum)
 {
-    // Only presets that exist can be shown: with none, the editors get an empty preset.
+    // Only presets that exist can be shown: with none, the editors get the default preset.
     const int count = presetInterface->slotGetNumPresetsInJson();
     const int shown = count == 0 ? -1 : qMin(presetNum, count - 1);
     ui->presetmenu->setCurrentIndex(shown);

@@ -14,6 +14,7 @@
 
 PresetInterface::PresetInterface(QWidget *parent)
     : QWidget(parent)
+    , emptyStorePreset(defaultPreset())
 {
     slotConstructDefaultMap();
 }
@@ -121,6 +122,11 @@ bool PresetInterface::hasPreset(int index)
     return index >= 0 && index < slotGetNumPresetsInJson() && jsonMasterMapCopy.contains(presetKey(index));
 }
 
+bool PresetInterface::storeIsEmpty()
+{
+    return slotGetNumPresetsInJson() == 0;
+}
+
 void PresetInterface::slotUpdateJSONPath()
 {
     jsonPath = bundleResourceFolder() + QStringLiteral("presets/Vantelo.json");
@@ -149,6 +155,10 @@ void PresetInterface::slotWriteJSON(QVariantMap jsonMap)
 
 void PresetInterface::slotStoreValue(QString name, QVariant value, int presetNum)
 {
+    if (presetNum == -1 && storeIsEmpty()) {
+        emptyStorePreset.insert(name, value);
+        return;
+    }
     const int target = presetNum == -1 ? currentPresetIndex : presetNum;
     if (!hasPreset(target)) {
         return;
@@ -163,7 +173,8 @@ void PresetInterface::slotRecallPreset(int i)
     if (i != -1) {
         currentPresetIndex = i;
     }
-    Q_EMIT signalRecallPreset(presetAt(jsonMasterMapCopy, currentPresetIndex), jsonMasterMapCopy);
+    const QVariantMap shown = storeIsEmpty() ? emptyStorePreset : presetAt(jsonMasterMapCopy, currentPresetIndex);
+    Q_EMIT signalRecallPreset(shown, jsonMasterMapCopy);
     slotCheckSaveState();
 }
 
@@ -204,9 +215,10 @@ void PresetInterface::slotSavePresetAs(QString presetName)
     if (ignoresCommandDuringImport("save as")) {
         return;
     }
-    // Without a current preset (an empty store) the new preset is the default preset.
-    QVariantMap copy = hasPreset(currentPresetIndex) ? presetAt(jsonMasterMapCopy, currentPresetIndex)
-                                                     : withDefaultKeys(QVariantMap(), KeyChanges::Quiet);
+    // Without a current preset (an empty store) the new preset is the default preset as the
+    // window showed it, with the edits made to it.
+    QVariantMap copy
+        = hasPreset(currentPresetIndex) ? presetAt(jsonMasterMapCopy, currentPresetIndex) : emptyStorePreset;
     copy.insert(QStringLiteral("preset_name"), presetName);
     if (!appendPreset(copy)) {
         return;
@@ -227,6 +239,8 @@ bool PresetInterface::appendPreset(const QVariantMap &preset)
     workingPresetList.append(preset);
     savedPresetList.append(preset);
     slotOrderPresetsInJson();
+    // Should the store become empty again, the window starts over from the default preset.
+    emptyStorePreset = defaultPreset();
     return true;
 }
 
@@ -452,10 +466,15 @@ void PresetInterface::closeEvent(QCloseEvent *)
 {
 }
 
+const QVariantMap &PresetInterface::defaultPreset()
+{
+    static const QVariantMap defaults = builtDefaultPreset();
+    return defaults;
+}
+
 void PresetInterface::slotConstructDefaultMap()
 {
-    // Built once: an import rebuilds the default preset twice for every preset it converts.
-    static const QVariantMap defaults = builtDefaultPreset();
+    const QVariantMap &defaults = defaultPreset();
     if (defaultPresetMap.isEmpty()) {
         defaultPresetMap = defaults;
         return;

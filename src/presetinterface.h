@@ -96,7 +96,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // While the store holds no preset the window shows the default preset, and the edits made to
+    // it are kept here until SAVE AS adds it. It never reaches the store file by itself.
+    QVariantMap emptyStorePreset;
+    bool storeIsEmpty();
+
     static QString presetKey(int index);
+    // Built once: an import rebuilds the default preset twice for every preset it converts.
+    static const QVariantMap &defaultPreset();
     static QVariantMap builtDefaultPreset();
     static QVariantMap presetAt(const QVariantMap &masterMap, int index);
     static QString nameOf(const QVariantMap &preset);

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
@@ -117,6 +118,64 @@ private:
             }
         }
         return QVariantMap();
+    }
+
+    // The default preset as the window shows it: its modline 1 has no voice B source, so the
+    // window turns voice B off to agree.
+    static QVariantMap defaultPresetAsShown(const QString &name)
+    {
+        QVariantMap preset = PresetStoreKit::defaultPreset(name);
+        preset.insert(QStringLiteral("voice_b_channel"), 0);
+        return preset;
+    }
+
+    // The value keys whose fields do not show the preset's value; the modline rows' CC numbers
+    // are left out, as their fields cannot show the -1 of rows 1 and 2.
+    QStringList fieldsNotShowing(const QVariantMap &preset)
+    {
+        QStringList differing;
+        const auto compare = [&](const QString &name, const QVariant &shown) {
+            if (shown != preset.value(name)) {
+                differing << QStringLiteral("%1: %2").arg(name, shown.toString());
+            }
+        };
+        for (int key = 1; key <= 13; ++key) {
+            for (int note = 1; note <= 5; ++note) {
+                compare(QStringLiteral("key%1_note%2").arg(key, 2, 10, QLatin1Char('0')).arg(note),
+                    keyField<QSpinBox>(key, qPrintable(QStringLiteral("note%1").arg(note)))->value());
+            }
+        }
+        for (const char *voice : {"voice_a_", "voice_b_"}) {
+            for (const char *field : {"bank", "bend_range", "channel", "programchange", "transpose"}) {
+                const QString name = QLatin1String(voice) + QLatin1String(field);
+                compare(name, editor->find<QSpinBox>(name)->value());
+            }
+        }
+        for (int n = 1; n <= 4; ++n) {
+            const QString name = QStringLiteral("preset_displayname_%1").arg(n);
+            compare(name, editor->find<QComboBox>(name)->currentText());
+        }
+        const auto checkedMode = [&](const QString &prefix, const QStringList &modes) {
+            for (const QString &mode : modes) {
+                if (editor->find<QRadioButton>(prefix + mode)->isChecked()) {
+                    return mode;
+                }
+            }
+            return QString();
+        };
+        compare("settings_note_mode", checkedMode("noteMode", {"Normal", "Legato", "Toggle", "Hold"}));
+        compare("settings_key_safety_mode", checkedMode("keySafety", {"SingleKey", "MultiKey"}));
+        for (int row = 1; row <= 6; ++row) {
+            const QString prefix = QStringLiteral("modline%1_").arg(row);
+            for (const char *menu : {"destination", "source_a", "source_b", "table"}) {
+                compare(prefix + menu, modlineField<QComboBox>(row, menu)->currentText());
+            }
+            for (const char *field : {"min", "max", "offset"}) {
+                compare(prefix + field, modlineField<QSpinBox>(row, field)->value());
+            }
+            compare(prefix + "gain", modlineField<QDoubleSpinBox>(row, "gain")->value());
+        }
+        return differing;
     }
 
     QList<QVariantMap> savedPresets(const QStringList &names)
@@ -247,7 +306,8 @@ private Q_SLOTS:
         QCOMPARE(editor->find<QComboBox>("preset_displayname_1")->currentText(), QString("D"));
         QCOMPARE(keyField<QSpinBox>(13, "note1")->value(), 60);
         QCOMPARE(readJson(TestBundle::presetsPath("Vantelo.json")),
-            (QVariantMap {{"Preset_000", PresetStoreKit::defaultPreset("Gig Chords")}}));
+            (QVariantMap {{"Preset_000", defaultPresetAsShown("Gig Chords")}}));
+        QVERIFY(editor->find<QToolButton>("save")->styleSheet().isEmpty());
 
         editor->find<QToolButton>("deletepreset")->click();
         EditorUnderTest::button(window->deleteDialog, "delete_2")->click();
@@ -259,6 +319,53 @@ private Q_SLOTS:
         window = editor->start();
         QCOMPARE(menuItems(editor->find<QComboBox>("presetmenu")), QStringList {"Second Start"});
         QCOMPARE(window->presetInterface->currentPresetIndex, 0);
+    }
+
+    void saveAsKeepsTheEditsMadeWithoutAPreset_data()
+    {
+        QTest::addColumn<bool>("deleteTheLastPreset");
+        QTest::newRow("started with an empty store") << false;
+        QTest::newRow("after deleting the last preset") << true;
+    }
+
+    // With no preset the window shows the default preset and keeps what the user changes in it;
+    // save as stores it with those changes. Until then the store file holds no preset.
+    void saveAsKeepsTheEditsMadeWithoutAPreset()
+    {
+        QFETCH(bool, deleteTheLastPreset);
+        EditorUnderTest::stageShippedResources();
+        const QString storeFile = TestBundle::presetsPath("Vantelo.json");
+        EditorUnderTest::writeStore(
+            deleteTheLastPreset ? QList<QVariantMap> {EditorUnderTest::preset("Only", 40)} : QList<QVariantMap> {});
+        window = editor->start();
+        if (deleteTheLastPreset) {
+            editor->find<QToolButton>("deletepreset")->click();
+            EditorUnderTest::button(window->deleteDialog, "delete_2")->click();
+        }
+        QCOMPARE(editor->find<QComboBox>("presetmenu")->count(), 0);
+        QCOMPARE(readJson(storeFile), QVariantMap());
+        const QByteArray emptyStore = TestBundle::readFile(storeFile);
+        QCOMPARE(fieldsNotShowing(defaultPresetAsShown("DefaultPreset")), QStringList());
+
+        type(keyField<QSpinBox>(3, "note2"), "67");
+        choose(editor->find<QComboBox>("preset_displayname_1"), "G");
+        // Showing the MIDI tab recalls the preset: the note is still there.
+        window->tabArea->setCurrentIndex(1);
+        type(editor->find<QSpinBox>("voice_a_channel"), "5");
+        QVariantMap edited = defaultPresetAsShown("DefaultPreset");
+        edited.insert("key03_note2", 67);
+        edited.insert("preset_displayname_1", "G");
+        edited.insert("voice_a_channel", 5);
+        QCOMPARE(fieldsNotShowing(edited), QStringList());
+        QCOMPARE(TestBundle::readFile(storeFile), emptyStore);
+
+        saveAs("Gig Chords");
+        edited.insert("preset_name", "Gig Chords");
+        QCOMPARE(readJson(storeFile), (QVariantMap {{"Preset_000", edited}}));
+        QCOMPARE(menuItems(editor->find<QComboBox>("presetmenu")), QStringList {"Gig Chords"});
+        QCOMPARE(window->presetInterface->currentPresetIndex, 0);
+        QCOMPARE(fieldsNotShowing(edited), QStringList());
+        QVERIFY(editor->find<QToolButton>("save")->styleSheet().isEmpty());
     }
 
     void firstStartWithoutThePresetsFolder()

@@ -184,9 +184,9 @@ void TestKeyTab::startsWithFirstKeySelectedAndPasteDisabled()
     QVERIFY(!entry.tab->findChild<QToolButton*>(QStringLiteral("pasteKeyButton"))->isEnabled());
     QVERIFY(entry.litNotes().isEmpty());
 
-    // The start-up recall of an empty store: every field loads 0, and foot key 1 shows it.
+    // The start-up recall of an empty store shows the default preset: foot key 1 plays middle C.
     entry.store.slotRecallPreset(0);
-    QCOMPARE(entry.litNotes(), QList<int> { 0 });
+    QCOMPARE(entry.litNotes(), QList<int> { 60 });
     QVERIFY(entry.stores.isEmpty());
 }
 

@@ -228,18 +228,17 @@ void TestMidiTab::mixedStoreRecallsCoherentPresetsUnchanged()
 
 void TestMidiTab::noPresetAnnouncesNothing()
 {
+    // An index without a preset hands out an empty map.
     MidiTabHarness h;
-    h.recall(0);
+    h.setPresets({h.preset(voiceBOn(5))});
+    h.recall(1);
     QCOMPARE(h.stores, QStringList());
     QCOMPARE(h.tabField(QStringLiteral("voice_b_channel"))->text(), QStringLiteral("off"));
 
     // The same after a preset with voice B on was shown.
-    h.setPresets({h.preset(voiceBOn(5))});
     h.recall(0);
-    h.store.jsonMasterMap.clear();
-    h.store.jsonMasterMapCopy.clear();
     h.stores.clear();
-    h.recall(0);
+    h.recall(1);
     QCOMPARE(h.stores, QStringList());
     QCOMPARE(h.tabField(QStringLiteral("voice_b_channel"))->value(), 0);
 }

@@ -104,6 +104,55 @@ private Q_SLOTS:
         QCOMPARE(menu.at(0).at(0).toInt(), 0);
     }
 
+    void emptyStoreShowsAndKeepsTheEditedDefaultPreset_data()
+    {
+        saveAsWithoutCurrentPresetAddsTheDefaultPreset_data();
+    }
+
+    // With no preset the editors are shown the default preset and their edits are kept with it,
+    // outside the store file, until save as adds it.
+    void emptyStoreShowsAndKeepsTheEditedDefaultPreset()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(int, current);
+        QFETCH(bool, deleteFirst);
+        PresetInterface store;
+        PresetStoreKit::fill(store, names);
+        store.currentPresetIndex = current;
+        if (deleteFirst) {
+            store.slotDeletePreset();
+        }
+        const QByteArray emptyStoreFile = TestBundle::readFile(store.jsonPath);
+        QVariantMap shown;
+        connect(&store, &PresetInterface::signalRecallPreset, this, [&](QVariantMap preset) { shown = preset; });
+
+        store.slotRecallPreset(current);
+        QCOMPARE(shown, PresetStoreKit::defaultPreset("DefaultPreset"));
+
+        store.slotStoreValue("key03_note2", 67, -1);
+        store.slotStoreValue("voice_a_channel", 5, -1);
+        store.slotRecallPreset(-1);
+        QVariantMap edited = PresetStoreKit::defaultPreset("DefaultPreset");
+        edited.insert("key03_note2", 67);
+        edited.insert("voice_a_channel", 5);
+        QCOMPARE(shown, edited);
+        QVERIFY(store.jsonMasterMap.isEmpty());
+        QVERIFY(store.jsonMasterMapCopy.isEmpty());
+        QCOMPARE(TestBundle::readFile(store.jsonPath), emptyStoreFile);
+
+        store.slotSavePresetAs("Gig Chords");
+        edited.insert("preset_name", "Gig Chords");
+        QCOMPARE(store.jsonMasterMap, (QVariantMap{{"Preset_000", edited}}));
+        QCOMPARE(store.jsonMasterMapCopy, store.jsonMasterMap);
+        QCOMPARE(PresetStoreKit::storeFile(store), store.jsonMasterMap);
+
+        // Once it is gone again, the editors start over from the default preset.
+        store.slotRecallPreset(0);
+        store.slotDeletePreset();
+        store.slotRecallPreset(0);
+        QCOMPARE(shown, PresetStoreKit::defaultPreset("DefaultPreset"));
+    }
+
     void deleteRenumbersAndShowsTheFirstPreset_data()
     {
         QTest::addColumn<QStringList>("names");
