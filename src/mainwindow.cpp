@@ -730,6 +730,12 @@ void MainWindow::slotShowConnection(bool connection)
         sysexManager->slotSendFwQuery();
     } else {
         connectionLostWhileSending = isSending;
+        // An update not yet sent cannot go on without the device: its progress panel would stay
+        // up for good if the device came back with the firmware it had.
+        if (fwProgressDialog->isVisible() && !sysexManager->fwUpdated) {
+            fwProgressDialog->close();
+            overlay->close();
+        }
         ui->connected->setStyleSheet(QLatin1String(notConnectedStyle));
         ui->connected->setText(QStringLiteral("IS NOT CONNECTED"));
         aboutUi->found->setText(QStringLiteral("Not Connected"));

@@ -164,6 +164,9 @@ private Q_SLOTS:
         EditorUnderTest::button(window->fwoodDialog, "update")->click();
         editor->device->unplug();
         QTRY_COMPARE(editor->find<QLabel>("connected")->text(), QString("IS NOT CONNECTED"));
+        // Nothing holds the user behind the progress panel while the device is away.
+        QVERIFY(!window->fwProgressDialog->isVisible());
+        QVERIFY(!window->overlay->isVisible());
         QVERIFY(updateStarted.wait(3000));
         QCOMPARE(editor->device->firmwareLoads, 0);
         QVERIFY(!window->sysexManager->fwUpdated);
