@@ -12,6 +12,7 @@
 #include "midiservice.h"
 #include "presetfolderlock.h"
 #include "presetstorekit.h"
+#include "reachablebundle.h"
 #include "testbundle.h"
 #include "virtualmidisystem.h"
 
@@ -281,5 +282,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPresetFolderLock)
+TEST_MAIN_IN_REACHABLE_BUNDLE(TestPresetFolderLock)
 #include "tst_presetfolderlock.moc"
