@@ -9,6 +9,7 @@
 #include "mainwindow.h"
 #include "presetinterface.h"
 #include "presetstorekit.h"
+#include "reachablebundle.h"
 #include "setlist.h"
 #include "settings.h"
 #include "testbundle.h"
@@ -475,5 +476,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDamagedFiles)
+TEST_MAIN_IN_REACHABLE_BUNDLE(TestDamagedFiles)
 #include "tst_damagedfiles.moc"

@@ -36,6 +36,37 @@ QByteArray nested(int depth)
     return "{\"a\": " + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
 }
 
+// The ends of each range of UTF-8 sequences that Qt's reader refuses, beside the nearest ones it
+// takes, in a string and in a key: a quick reader that took one of the refused would read a file
+// Qt calls unreadable, and it would be saved over without the copy set aside.
+void addUtf8LimitRows()
+{
+    struct Sequence
+    {
+        const char *what;
+        QByteArray bytes;
+        bool fastRoad;
+    };
+    QList<Sequence> sequences = {{"over-long 3-byte", "\xe0\x80\x80", false},
+        {"over-long 3-byte", "\xe0\x9f\xbf", false}, {"U+0800", "\xe0\xa0\x80", true},
+        {"U+D7FF", "\xed\x9f\xbf", true}, {"surrogate", "\xed\xa0\x80", false},
+        {"surrogate", "\xed\xbf\xbf", false}, {"U+E000", "\xee\x80\x80", true},
+        {"over-long 4-byte", "\xf0\x80\x80\x80", false}, {"over-long 4-byte", "\xf0\x8f\xbf\xbf", false},
+        {"U+10000", "\xf0\x90\x80\x80", true}, {"U+10FFFF", "\xf4\x8f\xbf\xbf", true},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80", false}, {"beyond U+10FFFF", "\xf4\xbf\xbf\xbf", false}};
+    for (int lead = 0xf5; lead <= 0xff; ++lead) {
+        sequences.append({"lead byte", QByteArray(1, char(lead)) + "\x80\x80\x80", false});
+    }
+    for (const Sequence &sequence : qAsConst(sequences)) {
+        const QString name = QStringLiteral("UTF-8 %1 %2 in a %3")
+                                 .arg(QLatin1String(sequence.what), QLatin1String(sequence.bytes.toHex(' ').toUpper()));
+        QTest::newRow(qPrintable(name.arg(QLatin1String("string"))))
+            << "{\"a\": \"x" + sequence.bytes + "y\"}" << sequence.fastRoad;
+        QTest::newRow(qPrintable(name.arg(QLatin1String("key"))))
+            << "{\"" + sequence.bytes + "\": 1}" << sequence.fastRoad;
+    }
+}
+
 QVariantMap qtRead(const QByteArray &text)
 {
     return JsonDifferential::qtObject(text).value_or(QVariantMap());
@@ -295,6 +326,7 @@ private Q_SLOTS:
         QTest::newRow("invalid UTF-8") << QByteArray("{\"a\": \"\xff\xfe\"}") << false;
         QTest::newRow("overlong UTF-8") << QByteArray("{\"a\": \"\xc0\xaf\"}") << false;
         QTest::newRow("UTF-8 surrogate") << QByteArray("{\"a\": \"\xed\xa0\x80\"}") << false;
+        addUtf8LimitRows();
         QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf{\"a\": 1}") << false;
         QTest::newRow("lone high surrogate escape") << QByteArray("{\"a\": \"\\ud800\"}") << false;
         QTest::newRow("lone low surrogate escape") << QByteArray("{\"a\": \"\\udc00x\"}") << false;

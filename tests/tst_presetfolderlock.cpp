@@ -15,6 +15,7 @@
 #include "midiservice.h"
 #include "presetfolderlock.h"
 #include "presetstorekit.h"
+#include "reachablebundle.h"
 #include "testbundle.h"
 #include "virtualmidisystem.h"
 
@@ -642,5 +643,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPresetFolderLock)
+TEST_MAIN_IN_REACHABLE_BUNDLE(TestPresetFolderLock)
 #include "tst_presetfolderlock.moc"
