@@ -445,7 +445,7 @@ private Q_SLOTS:
         QCOMPARE(QSettings().value("toolTipsEnabled").toBool(), false);
         QVERIFY(window->toolTipFilter.eventFilter(window->tabArea, &tip));
 
-        editor->window.reset();
+        editor->quit();
         window = editor->start();
         QCOMPARE(window->toolTipsAction->text(), QString("Show Tool Tips"));
         QVERIFY(!window->toolTipFilter.enabled);
