@@ -5,7 +5,6 @@
 #include "tooltipeventfilter.h"
 
 #include <QMainWindow>
-#include <QPair>
 #include <QSet>
 #include <QVariant>
 #include <QVariantMap>
@@ -62,7 +61,8 @@ public:
     QWidget *fwoodDialog = nullptr;
     QWidget *fwUpdateCompleteDialog = nullptr;
     QWidget *fwProgressDialog = nullptr;
-    // Tells of a file the user keeps that cannot be read or written, or was set aside.
+    // Tells of a file the user keeps that cannot be read or written, or was set aside, and of a
+    // chosen file that nothing could be imported from.
     QWidget *fileNoticeDialog = nullptr;
     QMenuBar *mainMenuBar = nullptr;
     QAction *firmwareAction = nullptr;
@@ -137,6 +137,7 @@ public Q_SLOTS:
     void slotSendPresets();
     void slotSendSettings(QVariantMap settings);
     void slotNoticeFileProblem(QString path, QString problem);
+    void slotNoticeNothingImported(QString path, QString problem);
     void slotShowNextFileNotice();
 
 protected:
@@ -144,10 +145,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The files already told of this session, and the notices still to show: path, problem.
+    struct FileNotice
+    {
+        QString heading;
+        QString path;
+        QString problem;
+    };
+    // The kept files already told of this session, and the notices still to show.
     QSet<QString> noticedFiles;
-    QList<QPair<QString, QString>> pendingFileNotices;
+    QList<FileNotice> pendingFileNotices;
 
+    void queueFileNotice(const FileNotice &notice);
     void createDialogPanels();
     void createForms();
     void createTabs();
