@@ -16,10 +16,11 @@ flags=(-std=c++17 -g -O1 -fPIC -Wall -Wextra -Werror
        -Isrc -Ifuzz -I"$out" $(pkg-config --cflags Qt5Widgets))
 libs=($(pkg-config --libs Qt5Widgets))
 sources=(src/importexporthandler.cpp src/presetinterface.cpp src/jsonstorefile.cpp src/fastjson.cpp src/filechooser.cpp
-         src/bundlepaths.cpp "$out/moc_importexporthandler.cpp" "$out/moc_presetinterface.cpp")
+         src/bundlepaths.cpp src/storefileproblems.cpp "$out/moc_importexporthandler.cpp" "$out/moc_presetinterface.cpp"
+         "$out/moc_storefileproblems.cpp")
 
 moc="$(pkg-config --variable=host_bins Qt5Core)/moc"
-for header in importexporthandler presetinterface; do
+for header in importexporthandler presetinterface storefileproblems; do
     "$moc" "src/$header.h" -o "$out/moc_$header.cpp"
 done
 

@@ -24,12 +24,14 @@ const QString presetNameKey = QStringLiteral("preset_name");
 const QString presetFileExtension = QStringLiteral(".vantelopreset");
 const QString oldNameMarker = QStringLiteral(" V1.0 ");
 
-// Reads a file that holds one JSON object; logs and returns false for anything else.
-bool readJsonObject(const QString &path, QVariantMap *object)
+// Reads a file that holds one JSON object. For anything else it logs, says why in words for the
+// user and returns false.
+bool readJsonObject(const QString &path, QVariantMap *object, QString *problem)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qDebug() << "Cannot read" << path << file.errorString();
+        *problem = QStringLiteral("This file cannot be read: %1.").arg(file.errorString());
         return false;
     }
     const QByteArray text = file.readAll();
@@ -37,14 +39,17 @@ bool readJsonObject(const QString &path, QVariantMap *object)
         *object = std::move(*fast);
         return true;
     }
+    const QString noObject = QStringLiteral("This file is not a preset file: it holds no JSON object.");
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError) {
         qDebug() << "Not a JSON file:" << path << error.errorString();
+        *problem = text.trimmed().isEmpty() ? QStringLiteral("This file is empty: it holds no preset.") : noObject;
         return false;
     }
     if (!document.isObject()) {
         qDebug() << "No JSON object in" << path;
+        *problem = noObject;
         return false;
     }
     *object = document.object().toVariantMap();
@@ -393,7 +398,9 @@ void ImportExportHandler::slotImportPreset()
         return;
     }
     QVariantMap preset;
-    if (!readJsonObject(path, &preset)) {
+    QString problem;
+    if (!readJsonObject(path, &preset, &problem)) {
+        Q_EMIT signalNothingImported(path, problem);
         return;
     }
     preset = presetInterface->withDefaultKeys(preset, PresetInterface::KeyChanges::Quiet);
@@ -426,37 +433,47 @@ void ImportExportHandler::slotImportOldPreset()
         return;
     }
     Q_EMIT signalPathFound();
-    const int presetToShow = importOldCollection(path);
-    Q_EMIT signalPresetMenu(presetToShow);
+    // An import that added nothing leaves the shown preset as it was.
+    if (const std::optional<int> presetToShow = importOldCollection(path)) {
+        Q_EMIT signalPresetMenu(*presetToShow);
+    }
     Q_EMIT signalImportingComplete();
 }
 
-int ImportExportHandler::importOldCollection(const QString &path)
+std::optional<int> ImportExportHandler::importOldCollection(const QString &path)
 {
     const QScopedValueRollback<bool> running(presetInterface->importRunning, true);
     // The first preset's progress shows at once.
     sinceEventsProcessed.invalidate();
     QVariantMap collection;
-    readJsonObject(path, &collection);
-    int presetToShow = 1;
-    bool added = false;
+    QString problem;
+    if (!readJsonObject(path, &collection, &problem)) {
+        Q_EMIT signalNothingImported(path, problem);
+        return std::nullopt;
+    }
+    const QList<QVariantMap> entries = oldPresetEntries(collection);
+    if (entries.isEmpty()) {
+        qDebug() << "No version 1.0 preset in" << path;
+        Q_EMIT signalNothingImported(path, QStringLiteral("This file holds no preset of Vantelo Editor 1.0."));
+        return std::nullopt;
+    }
+    std::optional<int> lastAdded;
     // While the import runs, the saved names change only by the presets it adds: they are
     // collected once and extended, instead of read from the whole store for every preset.
     QStringList savedNames = presetInterface->savedPresetNames();
-    for (const QVariantMap &entry : oldPresetEntries(collection)) {
+    for (const QVariantMap &entry : entries) {
         if (!importOldEntry(entry, &savedNames)) {
             break;
         }
-        added = true;
         Q_EMIT signalAddOrRemovePreset();
-        presetToShow = presetInterface->slotGetNumPresetsInJson() - 1;
+        lastAdded = presetInterface->slotGetNumPresetsInJson() - 1;
     }
     // One write for the whole collection: writing the growing store after every preset made a
     // large import take minutes, and the collection file stays as it was, so nothing can be lost.
-    if (added) {
+    if (lastAdded) {
         presetInterface->slotWriteJSON(presetInterface->jsonMasterMap);
     }
-    return presetToShow;
+    return lastAdded;
 }
 
 bool ImportExportHandler::importOldEntry(const QVariantMap &entry, QStringList *savedNames)

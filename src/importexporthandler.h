@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class FileChooser;
 class PresetInterface;
@@ -38,6 +39,8 @@ Q_SIGNALS:
     void signalImportingComplete();
     void signalPathNotFound();
     void signalPathFound();
+    // An import that added nothing: the chosen file, and why, in words for the user.
+    void signalNothingImported(QString path, QString problem);
 
 public Q_SLOTS:
     void slotImportPreset();
@@ -48,8 +51,9 @@ public Q_SLOTS:
 
 private:
     void rebuildDefaultPreset();
-    // Adds every preset of the collection file; returns the index of the preset to show.
-    int importOldCollection(const QString &path);
+    // Adds every preset of the collection file; returns the index of the last one added, none
+    // when it added none.
+    std::optional<int> importOldCollection(const QString &path);
     // Adds one version 1.0 collection entry as a new preset, and its name to the saved names;
     // false when the store refused it.
     bool importOldEntry(const QVariantMap &entry, QStringList *savedNames);

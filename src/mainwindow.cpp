@@ -63,6 +63,11 @@ const char *const notConnectedStyle = "QLabel {background:transparent;font:18px 
                                       "QToolTip {font: 10pt 'Futura'; color: rgb(242, 242, 242);}";
 const char *const dirtySaveStyle = "QToolButton { background:red } QToolButton:pressed { background: rgb(230,0,134) }";
 
+// The file notice's heading tells a file the editor keeps from one the user chose to import.
+const QString keptFileHeading = QStringLiteral("A file the editor keeps needs attention.");
+const QString nothingImportedHeading = QStringLiteral("Nothing was imported from this file.");
+const QString firmwareNotSentHeading = QStringLiteral("The firmware could not be updated.");
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
@@ -496,6 +501,8 @@ void MainWindow::slotConnectInterfaces()
     connect(importOldNotFoundUi->ok, SIGNAL(clicked()), overlay, SLOT(hide()));
     connect(importExportHandler, SIGNAL(signalImportingPresetNum(QString)), importOldFoundUi->importMessage,
             SLOT(setText(QString)));
+    connect(importExportHandler, SIGNAL(signalNothingImported(QString, QString)), this,
+            SLOT(slotNoticeNothingImported(QString, QString)));
     connect(fileNoticeUi->ok, SIGNAL(clicked()), fileNoticeDialog, SLOT(hide()));
     connect(fileNoticeUi->ok, SIGNAL(clicked()), overlay, SLOT(hide()));
     connect(fileNoticeUi->ok, SIGNAL(clicked()), this, SLOT(slotShowNextFileNotice()));
@@ -749,19 +756,25 @@ void MainWindow::slotNoticeFileProblem(QString path, QString problem)
         return;
     }
     noticedFiles.insert(path);
-    queueFileNotice(path, problem);
+    queueFileNotice({keptFileHeading, path, problem});
 }
 
 void MainWindow::slotNoticeUnreadableFirmwareFile(QString path)
 {
     // Every time: each notice answers an update the user has just asked for.
-    queueFileNotice(path, QStringLiteral("The firmware file is missing or cannot be read. "
-                                         "Nothing was sent to the Vantelo."));
+    queueFileNotice({firmwareNotSentHeading, path,
+        QStringLiteral("The firmware file is missing or cannot be read. Nothing was sent to the Vantelo.")});
 }
 
-void MainWindow::queueFileNotice(const QString &path, const QString &problem)
+void MainWindow::slotNoticeNothingImported(QString path, QString problem)
 {
-    pendingFileNotices.append({path, problem});
+    // Every time: the user asked for this import and waits for its outcome.
+    queueFileNotice({nothingImportedHeading, path, problem});
+}
+
+void MainWindow::queueFileNotice(const FileNotice &notice)
+{
+    pendingFileNotices.append(notice);
     // Shown once the flow at hand is done: the window may still be in the making, and a panel's
     // flow closes the overlay after its work.
     QMetaObject::invokeMethod(this, "slotShowNextFileNotice", Qt::QueuedConnection);
@@ -773,10 +786,11 @@ void MainWindow::slotShowNextFileNotice()
     if (pendingFileNotices.isEmpty() || !fileNoticeDialog->isHidden() || importOldFoundDialog->isVisible()) {
         return;
     }
-    const QPair<QString, QString> notice = pendingFileNotices.takeFirst();
+    const FileNotice notice = pendingFileNotices.takeFirst();
+    fileNoticeUi->heading->setText(notice.heading);
     // A break point after each folder, so that a long path wraps inside the panel.
-    fileNoticeUi->path->setText(QString(notice.first).replace(QLatin1Char('/'), QStringLiteral("/\u200B")));
-    fileNoticeUi->problem->setText(notice.second);
+    fileNoticeUi->path->setText(QString(notice.path).replace(QLatin1Char('/'), QStringLiteral("/\u200B")));
+    fileNoticeUi->problem->setText(notice.problem);
     overlay->raise();
     overlay->show();
     fileNoticeDialog->raise();

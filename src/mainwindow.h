@@ -5,7 +5,6 @@
 #include "tooltipeventfilter.h"
 
 #include <QMainWindow>
-#include <QPair>
 #include <QSet>
 #include <QVariant>
 #include <QVariantMap>
@@ -63,7 +62,7 @@ public:
     QWidget *fwUpdateCompleteDialog = nullptr;
     QWidget *fwProgressDialog = nullptr;
     // Tells of a file the user keeps that cannot be read or written, or was set aside, and of a
-    // firmware file that cannot be sent.
+    // chosen file that nothing could be imported from, and of a firmware file that cannot be sent.
     QWidget *fileNoticeDialog = nullptr;
     QMenuBar *mainMenuBar = nullptr;
     QAction *firmwareAction = nullptr;
@@ -141,6 +140,7 @@ public Q_SLOTS:
     void slotSendSettings(QVariantMap settings);
     void slotNoticeFileProblem(QString path, QString problem);
     void slotNoticeUnreadableFirmwareFile(QString path);
+    void slotNoticeNothingImported(QString path, QString problem);
     void slotShowNextFileNotice();
 
 protected:
@@ -148,11 +148,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The files already told of this session, and the notices still to show: path, problem.
+    struct FileNotice
+    {
+        QString heading;
+        QString path;
+        QString problem;
+    };
+    // The kept files already told of this session, and the notices still to show.
     QSet<QString> noticedFiles;
-    QList<QPair<QString, QString>> pendingFileNotices;
+    QList<FileNotice> pendingFileNotices;
 
-    void queueFileNotice(const QString &path, const QString &problem);
+    void queueFileNotice(const FileNotice &notice);
     void createDialogPanels();
     void createForms();
     void createTabs();

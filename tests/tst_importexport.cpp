@@ -290,28 +290,35 @@ private Q_SLOTS:
     }
 
     // A file that holds no preset object adds nothing: no default preset passed off as the import.
+    // The user is told why.
     void importOfAFileWithoutAPresetObjectAddsNothing_data()
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("logStart");
+        QTest::addColumn<QString>("problem");
         QByteArray hugeGarbage(20 * 1024 * 1024, '\x7f');
         QByteArray hugeTruncated = hugePresetObject(20 * 1024 * 1024);
         hugeTruncated.chop(hugeTruncated.size() / 3);
-        QTest::newRow("empty file") << QByteArray() << "Not a JSON file:";
-        QTest::newRow("blank text") << QByteArray(" \n\t ") << "Not a JSON file:";
-        QTest::newRow("empty array") << QByteArray("[]") << "No JSON object in";
-        QTest::newRow("array of objects") << QByteArray("[{\"preset_name\": \"A\"}]") << "No JSON object in";
-        QTest::newRow("text") << QByteArray("Lead preset, notes 60 64 67") << "Not a JSON file:";
-        QTest::newRow("truncated object") << QByteArray("{\"preset_name\": \"A\", \"key01_n") << "Not a JSON file:";
-        QTest::newRow("binary") << QByteArray::fromHex("00ff10fe7b22") << "Not a JSON file:";
-        QTest::newRow("huge garbage") << hugeGarbage << "Not a JSON file:";
-        QTest::newRow("huge truncated object") << hugeTruncated << "Not a JSON file:";
+        const QString empty = "This file is empty: it holds no preset.";
+        const QString noObject = "This file is not a preset file: it holds no JSON object.";
+        QTest::newRow("empty file") << QByteArray() << "Not a JSON file:" << empty;
+        QTest::newRow("blank text") << QByteArray(" \n\t ") << "Not a JSON file:" << empty;
+        QTest::newRow("empty array") << QByteArray("[]") << "No JSON object in" << noObject;
+        QTest::newRow("array of objects")
+            << QByteArray("[{\"preset_name\": \"A\"}]") << "No JSON object in" << noObject;
+        QTest::newRow("text") << QByteArray("Lead preset, notes 60 64 67") << "Not a JSON file:" << noObject;
+        QTest::newRow("truncated object")
+            << QByteArray("{\"preset_name\": \"A\", \"key01_n") << "Not a JSON file:" << noObject;
+        QTest::newRow("binary") << QByteArray::fromHex("00ff10fe7b22") << "Not a JSON file:" << noObject;
+        QTest::newRow("huge garbage") << hugeGarbage << "Not a JSON file:" << noObject;
+        QTest::newRow("huge truncated object") << hugeTruncated << "Not a JSON file:" << noObject;
     }
 
     void importOfAFileWithoutAPresetObjectAddsNothing()
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, logStart);
+        QFETCH(QString, problem);
         PresetInterface store;
         PresetStoreKit::fill(store, {"A"});
         const QByteArray fileBefore = TestBundle::readFile(store.jsonPath);
@@ -321,6 +328,7 @@ private Q_SLOTS:
         ScriptedFileChooser::installOn(handler, {filePath("in.vantelopreset")});
         QSignalSpy added(&handler, &ImportExportHandler::signalAddOrRemovePreset);
         QSignalSpy menu(&handler, &ImportExportHandler::signalPresetMenu);
+        QSignalSpy told(&handler, &ImportExportHandler::signalNothingImported);
         LogCapture log;
 
         handler.slotImportPreset();
@@ -330,28 +338,35 @@ private Q_SLOTS:
         QCOMPARE(store.jsonMasterMap, before);
         QCOMPARE(TestBundle::readFile(store.jsonPath), fileBefore);
         QCOMPARE(added.size() + menu.size(), 0);
+        QCOMPARE(told, (QList<QVariantList> {{filePath("in.vantelopreset"), problem}}));
     }
 
     void importOfAPathThatCannotBeReadAddsNothing_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::newRow("file gone") << "gone.vantelopreset";
-        QTest::newRow("folder") << ".";
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("file gone") << "gone.vantelopreset"
+                                   << "This file cannot be read: No such file or directory.";
+        QTest::newRow("folder") << "."
+                                << "This file cannot be read: file to open is a directory.";
     }
 
     void importOfAPathThatCannotBeReadAddsNothing()
     {
         QFETCH(QString, path);
+        QFETCH(QString, problem);
         PresetInterface store;
         PresetStoreKit::fill(store, {"A"});
         ImportExportHandler handler(&store);
         ScriptedFileChooser::installOn(handler, {filePath(path)});
         QSignalSpy added(&handler, &ImportExportHandler::signalAddOrRemovePreset);
+        QSignalSpy told(&handler, &ImportExportHandler::signalNothingImported);
 
         handler.slotImportPreset();
 
         QCOMPARE(store.slotGetNumPresetsInJson(), 1);
         QCOMPARE(added.size(), 0);
+        QCOMPARE(told, (QList<QVariantList> {{filePath(path), problem}}));
     }
 
     void importCancelledChangesNothing()

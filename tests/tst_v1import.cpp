@@ -173,6 +173,10 @@ private:
         connect(&handler, &ImportExportHandler::signalAddOrRemovePreset, this, [this] { events << "add/remove"; });
         connect(&handler, &ImportExportHandler::signalPresetMenu, this,
             [this](int index) { events << QStringLiteral("menu %1").arg(index); });
+        connect(&handler, &ImportExportHandler::signalNothingImported, this,
+            [this](const QString &path, const QString &problem) {
+                events << QStringLiteral("nothing imported from %1: %2").arg(path, problem);
+            });
         connect(&handler, &ImportExportHandler::signalImportingComplete, this, [this] { events << "complete"; });
     }
 
@@ -524,23 +528,32 @@ private Q_SLOTS:
         QCOMPARE(store.slotGetNumPresetsInJson(), 1);
     }
 
+    // Nothing is imported and the user is told why; the shown preset stays as it was.
     void fileWithoutACollectionImportsNothing_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("truncated collection") << TestBundle::readFile(fixtures + "/v1_collection_truncated.json");
-        QTest::newRow("settings file") << QByteArray(R"({"Global": {"globalSensitivity": 1, "midiVolume": 1}})");
+        QTest::addColumn<QString>("problem");
+        const QString noObject = "This file is not a preset file: it holds no JSON object.";
+        const QString noOldPreset = "This file holds no preset of Vantelo Editor 1.0.";
+        QTest::newRow("truncated collection")
+            << TestBundle::readFile(fixtures + "/v1_collection_truncated.json") << noObject;
+        QTest::newRow("settings file") << QByteArray(R"({"Global": {"globalSensitivity": 1, "midiVolume": 1}})")
+                                       << noOldPreset;
         QTest::newRow("single preset file")
-            << TestBundle::readFile(fixtures + "/../../resources/presets/Blank.vantelopreset");
-        QTest::newRow("empty file") << QByteArray();
-        QTest::newRow("array") << QByteArray("[{\"a\": {\"b\": {\"data\": {}}}}]");
-        QTest::newRow("text") << QByteArray("Lead, Pad, Solo");
-        QTest::newRow("entry too shallow") << QByteArray(R"({"Presets": {"Lead": {"data": {}, "name": ["Lead"]}}})");
-        QTest::newRow("data not an object") << QByteArray(R"({"a": {"b": {"Lead": {"data": 5, "name": ["Lead"]}}}})");
+            << TestBundle::readFile(fixtures + "/../../resources/presets/Blank.vantelopreset") << noOldPreset;
+        QTest::newRow("empty file") << QByteArray() << "This file is empty: it holds no preset.";
+        QTest::newRow("array") << QByteArray("[{\"a\": {\"b\": {\"data\": {}}}}]") << noObject;
+        QTest::newRow("text") << QByteArray("Lead, Pad, Solo") << noObject;
+        QTest::newRow("entry too shallow")
+            << QByteArray(R"({"Presets": {"Lead": {"data": {}, "name": ["Lead"]}}})") << noOldPreset;
+        QTest::newRow("data not an object")
+            << QByteArray(R"({"a": {"b": {"Lead": {"data": 5, "name": ["Lead"]}}}})") << noOldPreset;
     }
 
     void fileWithoutACollectionImportsNothing()
     {
         QFETCH(QByteArray, content);
+        QFETCH(QString, problem);
         PresetInterface store;
         PresetStoreKit::fill(store, {"A"});
         const QByteArray fileBefore = TestBundle::readFile(store.jsonPath);
@@ -552,7 +565,7 @@ private Q_SLOTS:
 
         handler.slotImportOldPreset();
 
-        QCOMPARE(events, (QStringList {"found", "menu 1", "complete"}));
+        QCOMPARE(events, (QStringList {"found", "nothing imported from " + path + ": " + problem, "complete"}));
         QCOMPARE(store.slotGetNumPresetsInJson(), 1);
         QCOMPARE(TestBundle::readFile(store.jsonPath), fileBefore);
     }

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QHelpEvent>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,6 +28,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -35,6 +37,7 @@
 namespace {
 
 const QString shippedFirmware = QDir::cleanPath(QStringLiteral(VANTELO_TEST_FIXTURES "/../../resources/vantelo.syx"));
+const QString fixtures = QStringLiteral(VANTELO_TEST_FIXTURES);
 
 // What stands where the firmware file should be.
 enum class FirmwareFile {
@@ -586,7 +589,7 @@ private Q_SLOTS:
         QCOMPARE(QSettings().value("toolTipsEnabled").toBool(), false);
         QVERIFY(window->toolTipFilter.eventFilter(window->tabArea, &tip));
 
-        editor->window.reset();
+        editor->quit();
         window = editor->start();
         QCOMPARE(window->toolTipsAction->text(), QString("Show Tool Tips"));
         QVERIFY(!window->toolTipFilter.enabled);
@@ -663,6 +666,91 @@ private Q_SLOTS:
         // No preset carries the old name any more, as after a restart.
         QCOMPARE(window->setlistTab->setlistMenus.at(2)->currentIndex(), -1);
         QCOMPARE(TestBundle::readFile(TestBundle::presetsPath("setlist.json")), setlistFile);
+    }
+
+    // An import that finds nothing to import says so in the file notice, naming the file, at
+    // every try; the store file, the menus and the shown preset stay as they were.
+    void failedImportSaysSoAndChangesNothing_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<QString>("problem");
+        const QString single = "Import Preset";
+        const QString collection = "Import All Presets from V1.0";
+        const QString notAPresetFile = "This file is not a preset file: it holds no JSON object.";
+        const QString unreadable = "This file cannot be read: Permission denied.";
+        QTest::newRow("preset, not JSON") << single << QByteArray("Lead preset, notes 60 64 67") << true
+                                          << notAPresetFile;
+        QTest::newRow("preset, JSON array") << single << QByteArray(R"([{"preset_name": "Lead"}])") << true
+                                            << notAPresetFile;
+        QTest::newRow("preset, empty file") << single << QByteArray() << true
+                                            << "This file is empty: it holds no preset.";
+        QTest::newRow("preset, unreadable")
+            << single << QJsonDocument::fromVariant(EditorUnderTest::preset("Imported")).toJson() << false
+            << unreadable;
+        QTest::newRow("V1.0, not JSON") << collection << QByteArray("Lead, Pad, Solo") << true << notAPresetFile;
+        QTest::newRow("V1.0, no V1.0 preset")
+            << collection << QByteArray(R"({"Global": {"globalSensitivity": 1, "midiVolume": 1}})") << true
+            << "This file holds no preset of Vantelo Editor 1.0.";
+        QTest::newRow("V1.0, unreadable") << collection << TestBundle::readFile(fixtures + "/v1_collection.json")
+                                          << false << unreadable;
+    }
+
+    void failedImportSaysSoAndChangesNothing()
+    {
+        QFETCH(QString, command);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, readable);
+        QFETCH(QString, problem);
+        QTemporaryDir folder;
+        // Open to every user, so that only the file's own permissions keep it from being read.
+        FilePermissions::allowWriting(folder.path());
+        const QString path = folder.filePath("Chosen.json");
+        TestBundle::writeFile(path, content);
+        if (!readable) {
+            QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        }
+        window = editor->start();
+        auto *presetMenu = form<QComboBox>("presetmenu");
+        presetMenu->setCurrentIndex(2);
+        const QStringList presetsBefore = menuItems(presetMenu);
+        const QString store = TestBundle::presetsPath("Vantelo.json");
+        const QByteArray storeBefore = TestBundle::readFile(store);
+        QSignalSpy recalled(window->presetInterface, &PresetInterface::signalRecallPreset);
+        editor->answerFileDialogs({path, path});
+        QWidget *notice = window->fileNoticeDialog;
+        auto shown = [notice](const char *label) {
+            return notice->findChild<QLabel *>(label)->text().remove(QChar(0x200B));
+        };
+
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            {
+                std::optional<UnprivilegedFileAccess> access;
+                if (!readable && !access.emplace().active()) {
+                    QSKIP("file permissions cannot be made to count for this test process");
+                }
+                editor->menuAction(command)->trigger();
+            }
+            QTRY_VERIFY(notice->isVisible());
+            QVERIFY(window->overlay->isVisible());
+            QVERIFY(!window->importOldFoundDialog->isVisible());
+            QCOMPARE(shown("heading"), QString("Nothing was imported from this file."));
+            QCOMPARE(shown("path"), path);
+            QCOMPARE(shown("problem"), problem);
+            EditorUnderTest::button(notice, "ok")->click();
+            QVERIFY(!notice->isVisible());
+            QVERIFY(!window->overlay->isVisible());
+        }
+
+        QCOMPARE(TestBundle::readFile(store), storeBefore);
+        QCOMPARE(menuItems(presetMenu), presetsBefore);
+        for (QComboBox *slot : window->setlistTab->setlistMenus) {
+            QCOMPARE(menuItems(slot), QStringList{"[EMPTY]"} + presetsBefore);
+        }
+        QCOMPARE(presetMenu->currentIndex(), 2);
+        QCOMPARE(window->presetInterface->currentPresetIndex, 2);
+        QCOMPARE(recalled.size(), 0);
     }
 
     void presetMenuRequestsAreClampedToThePresetsThatExist()

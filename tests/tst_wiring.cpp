@@ -273,6 +273,26 @@ private Q_SLOTS:
         QVERIFY(window.overlay->isVisible());
     }
 
+    // Each notice brings its own heading: a chosen file that gave nothing to import is not one
+    // of the files the editor keeps.
+    void fileNoticeHeadingFollowsTheKindOfFile()
+    {
+        MainWindow window;
+        window.show();
+        Q_EMIT window.importExportHandler->signalNothingImported("/home/user/Lead.vantelopreset",
+                                                                 "This file is empty: it holds no preset.");
+        StoreFileProblems::instance().report(TestBundle::presetsPath("Vantelo.json"),
+                                             "This file cannot be written: Permission denied.");
+        QWidget *panel = window.fileNoticeDialog;
+        auto *heading = panel->findChild<QLabel *>("heading");
+
+        QTRY_VERIFY(panel->isVisible());
+        QCOMPARE(heading->text(), QString("Nothing was imported from this file."));
+        panel->findChild<QPushButton *>("ok")->click();
+        QVERIFY(panel->isVisible());
+        QCOMPARE(heading->text(), QString("A file the editor keeps needs attention."));
+    }
+
     void presetMenuSignalSelectsOnce()
     {
         MainWindow window;
