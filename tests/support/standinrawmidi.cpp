@@ -251,7 +251,9 @@ QByteArray StandInRawMidi::received() const
 {
     std::lock_guard<std::mutex> guard(state->lock);
     state->settle();
-    return state->received;
+    // A copy of its own: a shared one would be freed by the test while the device's writer
+    // grows the original, which ThreadSanitizer cannot see through Qt's uninstrumented library.
+    return QByteArray(state->received.constData(), state->received.size());
 }
 
 qsizetype StandInRawMidi::buffered() const
