@@ -26,7 +26,7 @@ template <typename Port> void removePort(juce::OwnedArray<Port>& ports, QMap<QSt
 // Closes the open ports whose names are no longer listed, and those that failed (their device
 // went, perhaps to come back at once under the same name). True when it closed any.
 template <typename Port>
-bool dropVanishedPorts(
+bool dropGonePorts(
     juce::OwnedArray<Port>& ports, QMap<QString, int>& index, const QStringList& listed, const char* direction)
 {
     bool dropped = false;
@@ -68,14 +68,14 @@ MidiManager::MidiManager(QObject* parent)
 QStringList MidiManager::getInputDevices()
 {
     const QStringList names = service->inputPortNames();
-    inputPortDropped |= dropVanishedPorts(openInputs, inputIndex, names, "Input");
+    inputPortDropped |= dropGonePorts(openInputs, inputIndex, names, "Input");
     return names;
 }
 
 QStringList MidiManager::getOutputDevices()
 {
     const QStringList names = service->outputPortNames();
-    outputPortDropped |= dropVanishedPorts(openOutputs, outputIndex, names, "Output");
+    outputPortDropped |= dropGonePorts(openOutputs, outputIndex, names, "Output");
     return names;
 }
 

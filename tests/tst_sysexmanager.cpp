@@ -40,11 +40,6 @@ QByteArray randomBytes(int count)
     return bytes;
 }
 
-QString firmwareFilePath()
-{
-    return TestBundle::resourcesPath() + QStringLiteral("vantelo.syx");
-}
-
 } // namespace
 
 // What the main window does with the device link's connection report: show it and, when the
@@ -139,7 +134,7 @@ void TestSysexManager::startLink()
 
 bool TestSysexManager::installFirmwareFile()
 {
-    return QFile::copy(shippedFirmware, firmwareFilePath());
+    return QFile::copy(shippedFirmware, TestBundle::firmwarePath());
 }
 
 bool TestSysexManager::connectOutOfDateDevice()
@@ -296,7 +291,7 @@ void TestSysexManager::updateRunsThroughDisconnectAndReconnect()
     QVERIFY(link->fwUpdated);
     QVERIFY(!link->queryTimer->isActive());
     QCOMPARE(device->firmwareLoads, 1);
-    QCOMPARE(midi->sentMessages(devicePort).last(), TestBundle::readFile(firmwareFilePath()));
+    QCOMPARE(midi->sentMessages(devicePort).last(), TestBundle::readFile(TestBundle::firmwarePath()));
     QVERIFY(!device->pluggedIn());
 
     QTRY_COMPARE(connections.count(), 1);
@@ -363,9 +358,9 @@ void TestSysexManager::unusableFirmwareFileSendsNothing()
     QFETCH(QString, file);
     QFETCH(QString, logText);
     if (file == QLatin1String("empty")) {
-        TestBundle::writeFile(firmwareFilePath(), QByteArray());
+        TestBundle::writeFile(TestBundle::firmwarePath(), QByteArray());
     } else if (file == QLatin1String("directory")) {
-        QVERIFY(QDir().mkpath(firmwareFilePath()));
+        QVERIFY(QDir().mkpath(TestBundle::firmwarePath()));
     }
     QVERIFY(connectOutOfDateDevice());
     QSignalSpy versions(link.get(), SIGNAL(signalFwVersion(QString)));

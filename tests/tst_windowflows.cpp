@@ -47,25 +47,20 @@ enum class FirmwareFile {
     NotReadable,
 };
 
-QString firmwareFilePath()
-{
-    return TestBundle::resourcesPath() + QStringLiteral("vantelo.syx");
-}
-
 void placeFirmwareFile(FirmwareFile file)
 {
     switch (file) {
     case FirmwareFile::Missing:
         break;
     case FirmwareFile::Empty:
-        TestBundle::writeFile(firmwareFilePath(), QByteArray());
+        TestBundle::writeFile(TestBundle::firmwarePath(), QByteArray());
         break;
     case FirmwareFile::FolderInItsPlace:
-        QVERIFY(QDir().mkpath(firmwareFilePath()));
+        QVERIFY(QDir().mkpath(TestBundle::firmwarePath()));
         break;
     case FirmwareFile::NotReadable:
         EditorUnderTest::stageFirmwareFile();
-        QVERIFY(QFile::setPermissions(firmwareFilePath(), QFile::Permissions()));
+        QVERIFY(QFile::setPermissions(TestBundle::firmwarePath(), QFile::Permissions()));
         break;
     }
 }
@@ -381,7 +376,7 @@ private Q_SLOTS:
 
     void firmwarePanelOpensForAnOutOfDateDeviceAndTheUpdateCompletes()
     {
-        QVERIFY(QFile::copy(shippedFirmware, TestBundle::resourcesPath() + "vantelo.syx"));
+        QVERIFY(QFile::copy(shippedFirmware, TestBundle::firmwarePath()));
         editor->device->firmware = VanteloFirmware::named("26");
         editor->device->firmwareAfterUpdate = VanteloFirmware::current();
         // Longer than the port poll, so the editor sees the device go and come back.
@@ -446,7 +441,7 @@ private Q_SLOTS:
             if (!access->active()) {
                 QSKIP("file permissions cannot be made to count for this test process");
             }
-            QVERIFY(QFileInfo::exists(firmwareFilePath()));
+            QVERIFY(QFileInfo::exists(TestBundle::firmwarePath()));
         }
         const int sentBefore = editor->midi->sentMessages(SimulatedVantelo::portName).size();
 
@@ -460,7 +455,7 @@ private Q_SLOTS:
         QVERIFY(window->overlay->isVisible());
         const QObjectList stack = window->children();
         QVERIFY(stack.indexOf(notice) > stack.indexOf(window->overlay));
-        QCOMPARE(notice->findChild<QLabel *>("path")->text().remove(QChar(0x200B)), firmwareFilePath());
+        QCOMPARE(notice->findChild<QLabel *>("path")->text().remove(QChar(0x200B)), TestBundle::firmwarePath());
         QCOMPARE(notice->findChild<QLabel *>("problem")->text(),
                  QString("The firmware file is missing or cannot be read. Nothing was sent to the Vantelo."));
         auto *ok = EditorUnderTest::button(notice, "ok");

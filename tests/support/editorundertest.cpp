@@ -154,7 +154,7 @@ QByteArray EditorUnderTest::settingsImageOf(const QVariantMap &settings)
 
 void EditorUnderTest::stageFirmwareFile()
 {
-    const QString target = TestBundle::resourcesPath() + QStringLiteral("vantelo.syx");
+    const QString target = TestBundle::firmwarePath();
     QFile::remove(target);
     QVERIFY(QFile::copy(shippedResources + QStringLiteral("/vantelo.syx"), target));
 }

@@ -13,6 +13,11 @@ QString resourcesPath()
     return bundleResourceFolder();
 }
 
+QString firmwarePath()
+{
+    return resourcesPath() + QStringLiteral("vantelo.syx");
+}
+
 QString presetsPath(const QString &fileName)
 {
     return resourcesPath() + QStringLiteral("presets/") + fileName;

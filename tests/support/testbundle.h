@@ -14,6 +14,8 @@ void reset();
 // Removes the Resources folder entirely (for tests of a bundle without one).
 void removeResources();
 QString resourcesPath();
+// The firmware file, where the editor looks for it in the Resources folder.
+QString firmwarePath();
 QString presetsPath(const QString &fileName);
 void writeFile(const QString &path, const QByteArray &content);
 QByteArray readFile(const QString &path);
