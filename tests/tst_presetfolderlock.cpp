@@ -747,7 +747,7 @@ private Q_SLOTS:
             << lockLines(anotherProgram, editor) << true << PresetFolderLock::State::HeldByAnotherEditor;
         QTest::newRow("an editor on another machine of the same host name") << lockLines(noProcess, editor,
             "another machine", "another boot") << false << PresetFolderLock::State::HeldByAnotherEditor;
-        QTest::newRow("a killed editor of another pid namespace")
+        QTest::newRow("a killed editor of another pid namespace: nothing holds its lock")
             << lockLines(noProcess, editor) << false << PresetFolderLock::State::Held;
         QTest::newRow("left before a restart, its pid since given to a program of its name") << lockLines(
             anotherProgram, QFileInfo(QCoreApplication::applicationFilePath()).fileName(), QSysInfo::machineUniqueId(),
@@ -815,16 +815,15 @@ private Q_SLOTS:
         const QString lockPath = lockOf(ownBundle());
         QTemporaryDir otherRuntimeFolder;
         QVERIFY(otherRuntimeFolder.isValid());
-        QProcessEnvironment otherEnvironment = QProcessEnvironment::systemEnvironment();
-        if (!oneRuntimeFolder) {
-            otherEnvironment.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherRuntimeFolder.path());
-        }
+        const QString secondsRuntimeFolder = oneRuntimeFolder ? runtimeFolder->path() : otherRuntimeFolder.path();
+        QProcessEnvironment secondsEnvironment = QProcessEnvironment::systemEnvironment();
+        secondsEnvironment.insert(QStringLiteral("XDG_RUNTIME_DIR"), secondsRuntimeFolder);
         const QString runtimeLockName = QFileInfo(runtimeLockOf(ownBundle())).fileName();
         const QStringList staleLocks
-            = {lockPath, runtimeLockOf(ownBundle()), QDir(otherRuntimeFolder.path()).filePath(runtimeLockName)};
+            = {lockPath, runtimeLockOf(ownBundle()), QDir(secondsRuntimeFolder).filePath(runtimeLockName)};
         const QStringList contend = {QStringLiteral("contend"), presets};
         LockPeer first(contend);
-        LockPeer second(contend, QStringLiteral(VANTELO_LOCK_PEER_PROGRAM), otherEnvironment);
+        LockPeer second(contend, QStringLiteral(VANTELO_LOCK_PEER_PROGRAM), secondsEnvironment);
 
         for (int start = 0; start < simultaneousStarts; ++start) {
             for (const QString &staleLock : staleLocks) {
