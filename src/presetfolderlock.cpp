@@ -1,15 +1,21 @@
 #include "presetfolderlock.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QThread>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,6 +25,35 @@ enum class Attempt {
     StaleLockStays, // its editor is gone, but its file cannot be deleted
     CannotBeMade,
 };
+
+// How long a start waits for another one that is settling the same stale lock at that moment.
+constexpr int settlingMilliseconds = 3000;
+
+// What a lock file records of the editor that made it, in the lines Qt's lock file writes.
+struct LockOwner
+{
+    qint64 pid = 0;
+    QString application;
+    QString hostName;
+    QByteArray machineId;
+    QByteArray bootId;
+};
+
+// False where the file records no owner: one whose editor is still writing it, or no lock file.
+bool readOwner(QFile &lockFile, LockOwner *owner)
+{
+    const QList<QByteArray> lines = lockFile.readAll().split('\n');
+    if (lines.size() < 4) {
+        return false;
+    }
+    bool isNumber = false;
+    owner->pid = lines.at(0).toLongLong(&isNumber);
+    owner->application = QString::fromUtf8(lines.at(1));
+    owner->hostName = QString::fromUtf8(lines.at(2));
+    owner->machineId = lines.at(3);
+    owner->bootId = lines.value(4);
+    return isNumber && owner->pid > 0 && pid_t(owner->pid) == owner->pid;
+}
 
 // The program that runs under that process id now, as the system names it; empty where it does
 // not say (another user's process, or no /proc).
@@ -33,53 +68,117 @@ QString programOfProcess(qint64 pid)
     return QFileInfo(program).fileName();
 }
 
-// Whether the lock was made on this machine by a process that no longer runs: an editor that
-// crashed or was killed, or whose process id another program has since been given.
-bool ownerIsGone(const QLockFile &lockFile)
+// Whether, by what it records, the owner no longer runs: it crashed or was killed, this machine has
+// restarted since, or its process id has since been given to another program. That is only a
+// guess: an editor in another pid namespace, or one whose program was renamed, looks gone and
+// runs. A lock made on another machine, which may bear the same host name, is not this one's to
+// judge.
+bool ownerLooksGone(const LockOwner &owner)
 {
-    qint64 pid = 0;
-    QString hostName;
-    QString application;
-    if (!lockFile.getLockInfo(&pid, &hostName, &application) || pid <= 0 || hostName != QSysInfo::machineHostName()) {
+    if (owner.hostName != QSysInfo::machineHostName() || owner.machineId != QSysInfo::machineUniqueId()) {
         return false;
     }
-    if (kill(pid_t(pid), 0) != 0) {
+    const QByteArray boot = QSysInfo::bootUniqueId();
+    if (!owner.bootId.isEmpty() && !boot.isEmpty() && owner.bootId != boot) {
+        return true;
+    }
+    if (kill(pid_t(owner.pid), 0) != 0) {
         // Another user's process that runs cannot be signalled either.
         return errno == ESRCH;
     }
-    const QString program = programOfProcess(pid);
-    return !program.isEmpty() && program != QFileInfo(application).fileName();
+    const QString program = programOfProcess(owner.pid);
+    return !program.isEmpty() && program != QFileInfo(owner.application).fileName();
 }
 
-// Qt's own take-over opens a stale lock for writing before it deletes it, so a lock file the
-// user may not write (left by an editor run as root, say) would stay for good; deleting it takes
-// only the folder's write right. Under the guard Qt's take-over uses, so that of two editors
-// starting at once only one deletes it, and never the lock the other has just made.
-bool removeStaleLock(const QLockFile &lockFile, const QString &path)
+// Takes the native locks that Qt's lock file holds for as long as its editor runs (flock, and
+// fcntl for network folders): false while any process holds them. A read lock needs only the right
+// to read the file, and Qt's write lock excludes it.
+bool takeNativeLock(int fd)
 {
+    struct flock whole = {};
+    whole.l_type = F_RDLCK;
+    whole.l_whence = SEEK_SET;
+    return flock(fd, LOCK_EX | LOCK_NB) == 0 && fcntl(fd, F_SETLK, &whole) == 0;
+}
+
+// Whether the path still names the open file: another start may have replaced it meanwhile.
+bool isStillAt(int fd, const QString &path)
+{
+    struct stat opened = {};
+    struct stat named = {};
+    return fstat(fd, &opened) == 0 && stat(QFile::encodeName(path).constData(), &named) == 0
+        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+enum class Removal {
+    OwnerRuns,
+    Gone, // removed, or settled by another start meanwhile: try again
+    Busy, // another start is settling it now
+    Failed, // its editor is gone, but this one may not delete its file
+};
+
+// Deletes the lock at that path where its editor is gone: only while holding its native lock,
+// which shows that no editor runs with it, and only while the path still names the file judged.
+// Under the guard of Qt's own take-over, so that of two starts only one deletes it. Qt's take-over
+// opens the file for writing, so a lock file the user may not write (left by an editor run as root,
+// say) would stay for good; deleting it takes only the folder's write right.
+Removal removeIfStale(const QString &path)
+{
+    QFile lockFile(path);
+    if (!lockFile.open(QIODevice::ReadOnly)) {
+        // One that cannot be read is not this editor's to judge.
+        return lockFile.exists() ? Removal::OwnerRuns : Removal::Gone;
+    }
+    LockOwner owner;
+    if (!readOwner(lockFile, &owner) || !ownerLooksGone(owner)) {
+        return Removal::OwnerRuns;
+    }
     QLockFile guard(path + QStringLiteral(".rmlock"));
-    return guard.tryLock(0) && ownerIsGone(lockFile) && QFile::remove(path);
+    const bool guarded = guard.tryLock(0);
+    if (!guarded && guard.error() == QLockFile::LockFailedError) {
+        return Removal::Busy;
+    }
+    if (!takeNativeLock(lockFile.handle())) {
+        return Removal::OwnerRuns;
+    }
+    if (!isStillAt(lockFile.handle(), path)) {
+        return Removal::Gone;
+    }
+    // Where no guard can be made, the folder does not let this user delete the lock either.
+    if (!guarded || unlink(QFile::encodeName(path).constData()) != 0) {
+        return Removal::Failed;
+    }
+    qDebug() << "Stale presets lock" << path << "removed";
+    return Removal::Gone;
 }
 
 Attempt attemptToTake(QLockFile &lockFile, const QString &path)
 {
     // An editor runs for as long as the user likes: its lock never goes stale by age.
     lockFile.setStaleLockTime(0);
-    if (lockFile.tryLock(0)) {
-        return Attempt::Taken;
-    }
-    if (lockFile.error() != QLockFile::LockFailedError) {
-        return Attempt::CannotBeMade;
-    }
-    if (!ownerIsGone(lockFile)) {
-        return Attempt::HeldByAnotherEditor;
-    }
-    if (removeStaleLock(lockFile, path) && lockFile.tryLock(0)) {
-        qDebug() << "Stale presets lock" << path << "removed and taken";
-        return Attempt::Taken;
-    }
-    // An editor that started at the same moment may have taken it meanwhile.
-    return ownerIsGone(lockFile) ? Attempt::StaleLockStays : Attempt::HeldByAnotherEditor;
+    const QDeadlineTimer settling(settlingMilliseconds);
+    do {
+        if (lockFile.tryLock(0)) {
+            return Attempt::Taken;
+        }
+        if (lockFile.error() != QLockFile::LockFailedError) {
+            return Attempt::CannotBeMade;
+        }
+        switch (removeIfStale(path)) {
+        case Removal::OwnerRuns:
+            return Attempt::HeldByAnotherEditor;
+        case Removal::Failed:
+            return Attempt::StaleLockStays;
+        case Removal::Busy:
+            QThread::msleep(5);
+            break;
+        case Removal::Gone:
+            break;
+        }
+    } while (!settling.hasExpired());
+    // The start that settles it is an editor that will hold it.
+    qDebug() << "Presets lock" << path << "still settled by another start: taken as held by it";
+    return Attempt::HeldByAnotherEditor;
 }
 
 // Taken, or held by an editor that runs: there is nothing else to try then.
@@ -118,41 +217,53 @@ QString staleLockProblem(bool heldInRuntimeFolder)
 PresetFolderLock::PresetFolderLock(const QString &presetsFolder)
     : folderLock(lockFilePath(presetsFolder))
 {
+    const State inRuntimeFolder = takeInRuntimeFolder(presetsFolder);
+    if (inRuntimeFolder == State::HeldByAnotherEditor) {
+        lockState = inRuntimeFolder;
+        return;
+    }
     const QString path = lockFilePath(presetsFolder);
     const Attempt inFolder = attemptToTake(folderLock, path);
     if (settles(inFolder)) {
         lockState = stateAfter(inFolder);
+        if (lockState == State::HeldByAnotherEditor) {
+            runtimeLock.reset();
+        }
         return;
     }
     qDebug() << "Presets folder lock not taken:" << path << whyNotTaken(inFolder, folderLock);
-    takeInRuntimeFolder(presetsFolder);
+    lockState = inRuntimeFolder;
+    if (lockState == State::Held) {
+        qDebug() << "Presets held with the lock in the runtime folder alone";
+    } else {
+        qDebug() << "No presets lock taken for" << presetsFolder << "- starting without it";
+        startNotices.append({presetsFolder,
+            QStringLiteral("No lock could be taken on these presets, in this folder or in your runtime folder. "
+                           "Another Vantelo Editor started on them would not be stopped and could overwrite this "
+                           "editor's saves.")});
+    }
     if (inFolder == Attempt::StaleLockStays) {
         startNotices.prepend({path, staleLockProblem(lockState == State::Held)});
     }
 }
 
-void PresetFolderLock::takeInRuntimeFolder(const QString &presetsFolder)
+PresetFolderLock::State PresetFolderLock::takeInRuntimeFolder(const QString &presetsFolder)
 {
     const QString path = runtimeLockFilePath(presetsFolder);
     if (path.isEmpty()) {
         qDebug() << "Runtime folder lock not taken: the system gives this user no runtime folder";
-    } else {
-        runtimeLock = std::make_unique<QLockFile>(path);
-        const Attempt inRuntimeFolder = attemptToTake(*runtimeLock, path);
-        if (settles(inRuntimeFolder)) {
-            lockState = stateAfter(inRuntimeFolder);
-            qDebug() << "Presets lock in the runtime folder:" << path
-                     << (lockState == State::Held ? "taken" : "held by another editor");
-            return;
-        }
-        qDebug() << "Runtime folder lock not taken:" << path << whyNotTaken(inRuntimeFolder, *runtimeLock);
+        return State::Unavailable;
     }
-    qDebug() << "No presets lock taken for" << presetsFolder << "- starting without it";
-    lockState = State::Unavailable;
-    startNotices.append({presetsFolder,
-        QStringLiteral("No lock could be taken on these presets, in this folder or in your runtime folder. Another "
-                       "Vantelo Editor started on them would not be stopped and could overwrite this editor's "
-                       "saves.")});
+    runtimeLock = std::make_unique<QLockFile>(path);
+    const Attempt inRuntimeFolder = attemptToTake(*runtimeLock, path);
+    if (settles(inRuntimeFolder)) {
+        if (inRuntimeFolder == Attempt::HeldByAnotherEditor) {
+            qDebug() << "Presets lock in the runtime folder:" << path << "held by another editor";
+        }
+        return stateAfter(inRuntimeFolder);
+    }
+    qDebug() << "Runtime folder lock not taken:" << path << whyNotTaken(inRuntimeFolder, *runtimeLock);
+    return State::Unavailable;
 }
 
 PresetFolderLock::State PresetFolderLock::state() const

@@ -12,9 +12,10 @@
 // silently overwrite the first one's saves. The first editor holds this lock for as long as it
 // runs; a lock whose editor no longer runs (it crashed or was killed) is taken over.
 //
-// The lock lies in the presets folder, so that it stops every editor on it. Where the folder
-// cannot hold it (it may not be written, while its files may), it lies in the user's runtime
-// folder instead, which still stops the user's other editors on this machine.
+// The lock lies in the presets folder, so that it stops every editor on it, and in the user's
+// runtime folder, taken first, which stops the user's other editors on this machine also where
+// the folder cannot hold a lock (it may not be written, while its files may). An editor that holds
+// either lock stops every later editor of its user, even once the folder could hold the lock again.
 class PresetFolderLock
 {
 public:
@@ -31,7 +32,8 @@ public:
         QString problem;
     };
 
-    // Takes the lock for that folder, at once or not at all; the reason it could not is logged.
+    // Takes the lock for that folder, at once or, while another start settles it, after a short
+    // wait; the reason it could not is logged.
     explicit PresetFolderLock(const QString &presetsFolder);
 
     State state() const;
@@ -43,10 +45,12 @@ public:
     static QString runtimeLockFilePath(const QString &presetsFolder);
 
 private:
-    void takeInRuntimeFolder(const QString &presetsFolder);
+    State takeInRuntimeFolder(const QString &presetsFolder);
 
-    QLockFile folderLock;
+    // The runtime folder's lock goes last, so that no editor of the user finds it free while the
+    // folder's lock is still held.
     std::unique_ptr<QLockFile> runtimeLock;
+    QLockFile folderLock;
     State lockState = State::Unavailable;
     QList<Notice> startNotices;
 };

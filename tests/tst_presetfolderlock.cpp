@@ -26,13 +26,16 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include <memory>
 
+#include <cerrno>
 #include <grp.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -48,6 +51,9 @@ const QString heldInRuntimeFolder = QStringLiteral(
     " Until it is deleted, the editor holds these presets with a lock in your runtime folder instead.");
 // A copy of the program needs this long at most to start on a shared machine.
 constexpr int programStartMilliseconds = 30000;
+// Starts at the same moment on a stale lock, each with its own: where two editors can come to
+// hold the presets, they do so within the first few.
+constexpr int simultaneousStarts = 40;
 
 QString ownBundle()
 {
@@ -301,9 +307,90 @@ void placeObstacle(Obstacle obstacle)
     }
 }
 
+// A process id that names no process here, as the id of a process in another pid namespace may.
+qint64 unusedProcessId()
+{
+    const qint64 highest = TestBundle::readFile(QStringLiteral("/proc/sys/kernel/pid_max")).trimmed().toLongLong();
+    for (qint64 pid = highest - 1; pid > 1; --pid) {
+        if (kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
+            return pid;
+        }
+    }
+    return 0;
+}
+
+// The lines of an editor's lock file, as Qt writes them: process id, program, host name, machine
+// id and boot id.
+QStringList lockLines(qint64 pid, const QString &program, const QByteArray &machineId = QSysInfo::machineUniqueId(),
+    const QByteArray &bootId = QSysInfo::bootUniqueId())
+{
+    return {QString::number(pid), program, QSysInfo::machineHostName(), QString::fromLatin1(machineId),
+        QString::fromLatin1(bootId)};
+}
+
+// The lock file of an editor that is gone: nothing holds it.
+void writeLockLeftBy(const QString &lockPath, const QStringList &lines)
+{
+    TestBundle::writeFile(lockPath, lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+}
+
+// The lock of an editor on this machine that was killed.
+QStringList killedEditorsLock()
+{
+    return lockLines(unusedProcessId(), QStringLiteral("VanteloEditor"));
+}
+
+// Another editor's lock in a process of its own (tests/presetlockpeer.cpp), which ends with this.
+class LockPeer
+{
+public:
+    explicit LockPeer(const QStringList &arguments, const QString &program = QStringLiteral(VANTELO_LOCK_PEER_PROGRAM),
+        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+    {
+        process.setProcessEnvironment(environment);
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(program, arguments);
+    }
+    ~LockPeer()
+    {
+        process.closeWriteChannel();
+        if (!process.waitForFinished(programStartMilliseconds)) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+    LockPeer(const LockPeer &) = delete;
+    LockPeer &operator=(const LockPeer &) = delete;
+
+    void send(const QByteArray &command)
+    {
+        process.write(command + '\n');
+        process.waitForBytesWritten();
+    }
+    // The next line it writes; empty where it writes none.
+    QByteArray answer()
+    {
+        while (!process.canReadLine() && process.waitForReadyRead(programStartMilliseconds)) { }
+        return process.readLine().trimmed();
+    }
+    QByteArray ask(const QByteArray &command)
+    {
+        send(command);
+        return answer();
+    }
+    qint64 processId() const
+    {
+        return process.processId();
+    }
+
+private:
+    QProcess process;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(FirstEditor)
+Q_DECLARE_METATYPE(PresetFolderLock::State)
 Q_DECLARE_METATYPE(LeftBehind)
 Q_DECLARE_METATYPE(Obstacle)
 
@@ -640,6 +727,165 @@ private Q_SLOTS:
         } else {
             QVERIFY(seen.fileNotices.contains(Notice(presets, noLockTaken)));
         }
+    }
+
+    // A lock is taken over only where its editor is gone, and only by the machine it was made on.
+    // An editor in another pid namespace (a sandboxed or containerised editor beside one on the
+    // host) records a process id that names no process, or another program, on the other side:
+    // its native lock on the file still shows that it runs.
+    void lockIsTakenOverOnlyWhereItsEditorIsGone_data()
+    {
+        QTest::addColumn<QStringList>("lock");
+        QTest::addColumn<bool>("heldNatively");
+        QTest::addColumn<PresetFolderLock::State>("state");
+        const QString editor = QStringLiteral("VanteloEditor");
+        const qint64 noProcess = unusedProcessId();
+        const qint64 anotherProgram = QCoreApplication::applicationPid();
+        QTest::newRow("an editor on the host, seen from a container: its pid names no process")
+            << lockLines(noProcess, editor) << true << PresetFolderLock::State::HeldByAnotherEditor;
+        QTest::newRow("an editor in a container, seen from the host: its pid names another program")
+            << lockLines(anotherProgram, editor) << true << PresetFolderLock::State::HeldByAnotherEditor;
+        QTest::newRow("an editor on another machine of the same host name") << lockLines(noProcess, editor,
+            "another machine", "another boot") << false << PresetFolderLock::State::HeldByAnotherEditor;
+        QTest::newRow("a killed editor of another pid namespace: nothing holds its lock")
+            << lockLines(noProcess, editor) << false << PresetFolderLock::State::Held;
+        QTest::newRow("left before a restart, its pid since given to a program of its name") << lockLines(
+            anotherProgram, QFileInfo(QCoreApplication::applicationFilePath()).fileName(), QSysInfo::machineUniqueId(),
+            "an earlier boot") << false << PresetFolderLock::State::Held;
+    }
+
+    void lockIsTakenOverOnlyWhereItsEditorIsGone()
+    {
+        QFETCH(QStringList, lock);
+        QFETCH(bool, heldNatively);
+        QFETCH(PresetFolderLock::State, state);
+        const QString lockPath = lockOf(ownBundle());
+        std::unique_ptr<LockPeer> holder;
+        if (heldNatively) {
+            holder = std::make_unique<LockPeer>(QStringList({QStringLiteral("hold"), lockPath}) + lock);
+            QCOMPARE(holder->answer(), QByteArray("held"));
+        } else {
+            writeLockLeftBy(lockPath, lock);
+        }
+        const QByteArray before = TestBundle::readFile(lockPath);
+
+        const PresetFolderLock taken(presetsFolderOf(ownBundle()));
+
+        QCOMPARE(taken.state(), state);
+        QCOMPARE(noticesOf(taken), QList<Notice>());
+        if (state == PresetFolderLock::State::Held) {
+            QCOMPARE(lockHolder(lockPath), QCoreApplication::applicationPid());
+        } else {
+            QCOMPARE(TestBundle::readFile(lockPath), before);
+        }
+    }
+
+    // An editor whose program file is renamed while it runs (an update that keeps the old file)
+    // still runs, and still holds its presets.
+    void editorWhoseProgramIsRenamedKeepsItsPresets()
+    {
+        const QString program = otherBundles->filePath(QStringLiteral("VanteloEditor"));
+        QVERIFY(QFile::copy(QStringLiteral(VANTELO_LOCK_PEER_PROGRAM), program));
+        const QString lockPath = lockOf(ownBundle());
+        LockPeer editor({QStringLiteral("hold"), lockPath}, program);
+        QCOMPARE(editor.answer(), QByteArray("held"));
+        QVERIFY(QFile::rename(program, program + QStringLiteral(".old")));
+
+        const PresetFolderLock second(presetsFolderOf(ownBundle()));
+
+        QCOMPARE(second.state(), PresetFolderLock::State::HeldByAnotherEditor);
+        QCOMPARE(lockHolder(lockPath), editor.processId());
+    }
+
+    // Two editors started at the same moment beside a killed editor's locks (after a crash, a
+    // double click or a session restore): exactly one holds the presets, and neither claims the
+    // stale lock cannot be deleted. Editors of two users, or a sandboxed one, each have a runtime
+    // folder of their own.
+    void simultaneousStartsBesideAStaleLockLeaveOneHolder_data()
+    {
+        QTest::addColumn<bool>("oneRuntimeFolder");
+        QTest::newRow("editors of one user") << true;
+        QTest::newRow("editors with runtime folders of their own") << false;
+    }
+
+    void simultaneousStartsBesideAStaleLockLeaveOneHolder()
+    {
+        QFETCH(bool, oneRuntimeFolder);
+        const QString presets = presetsFolderOf(ownBundle());
+        const QString lockPath = lockOf(ownBundle());
+        QTemporaryDir otherRuntimeFolder;
+        QVERIFY(otherRuntimeFolder.isValid());
+        const QString secondsRuntimeFolder = oneRuntimeFolder ? runtimeFolder->path() : otherRuntimeFolder.path();
+        QProcessEnvironment secondsEnvironment = QProcessEnvironment::systemEnvironment();
+        secondsEnvironment.insert(QStringLiteral("XDG_RUNTIME_DIR"), secondsRuntimeFolder);
+        const QString runtimeLockName = QFileInfo(runtimeLockOf(ownBundle())).fileName();
+        const QStringList staleLocks
+            = {lockPath, runtimeLockOf(ownBundle()), QDir(secondsRuntimeFolder).filePath(runtimeLockName)};
+        const QStringList contend = {QStringLiteral("contend"), presets};
+        LockPeer first(contend);
+        LockPeer second(contend, QStringLiteral(VANTELO_LOCK_PEER_PROGRAM), secondsEnvironment);
+
+        for (int start = 0; start < simultaneousStarts; ++start) {
+            for (const QString &staleLock : staleLocks) {
+                writeLockLeftBy(staleLock, killedEditorsLock());
+            }
+            first.send("take");
+            second.send("take");
+            const QByteArray firstState = first.answer();
+            const QByteArray secondState = second.answer();
+
+            const QList<QByteArray> states = {firstState, secondState};
+            QVERIFY2(states.count("Held 0") == 1 && states.count("HeldByAnotherEditor 0") == 1,
+                qPrintable(QStringLiteral("start %1: %2, %3")
+                               .arg(start)
+                               .arg(QString::fromLatin1(firstState), QString::fromLatin1(secondState))));
+            const qint64 holder = firstState == "Held 0" ? first.processId() : second.processId();
+            QCOMPARE(lockHolder(lockPath), holder);
+            QCOMPARE(first.ask("release"), QByteArray("released"));
+            QCOMPARE(second.ask("release"), QByteArray("released"));
+        }
+    }
+
+    // An editor that holds its presets with the runtime-folder lock alone, while the folder's own
+    // lock cannot be taken, still stops every later editor of its user once that lock could be
+    // taken: the stale lock it may not delete has been deleted, or a passing failure has cleared.
+    void runtimeFolderLockStopsLaterEditorsOnceTheFolderHoldsLocksAgain_data()
+    {
+        QTest::addColumn<bool>("staleLockLeft");
+        QTest::newRow("a stale lock it may not delete, deleted since") << true;
+        QTest::newRow("a folder it may not write, writable since") << false;
+    }
+
+    void runtimeFolderLockStopsLaterEditorsOnceTheFolderHoldsLocksAgain()
+    {
+        QFETCH(bool, staleLockLeft);
+        const QString presets = presetsFolderOf(sharedBundle());
+        const QString lockPath = lockOf(sharedBundle());
+        QVERIFY(QDir().mkpath(presets));
+        if (staleLockLeft) {
+            writeLockLeftBy(lockPath, killedEditorsLock());
+        }
+        FilePermissions::forbidWriting(presets);
+        std::unique_ptr<PresetFolderLock> first;
+        QString runtimeLock;
+        {
+            OrdinaryUser user(runtimeFolder->path());
+            if (!user.active()) {
+                QSKIP("file permissions cannot be made to count for this test process");
+            }
+            first = std::make_unique<PresetFolderLock>(presets);
+            runtimeLock = runtimeLockOf(sharedBundle());
+        }
+        QCOMPARE(first->state(), PresetFolderLock::State::Held);
+        QCOMPARE(lockHolder(runtimeLock), QCoreApplication::applicationPid());
+        FilePermissions::allowWriting(presets);
+        QVERIFY(!staleLockLeft || QFile::remove(lockPath));
+
+        OrdinaryUser user(runtimeFolder->path());
+        const PresetFolderLock second(presets);
+
+        QCOMPARE(second.state(), PresetFolderLock::State::HeldByAnotherEditor);
+        QVERIFY(!QFile::exists(lockPath));
     }
 };
 
