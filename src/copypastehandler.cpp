@@ -21,21 +21,16 @@ CopyPasteHandler::CopyPasteHandler(PresetInterface *presetInterface, QObject *pa
 
 bool CopyPasteHandler::hasCurrentPreset()
 {
-    if (!presetInterface->hasPreset(presetInterface->currentPresetIndex)) {
+    if (!presetInterface->showsPreset()) {
         qDebug() << "No current preset";
         return false;
     }
     return true;
 }
 
-QString CopyPasteHandler::currentPresetKey()
-{
-    return presetInterface->slotGetPresetStringFromInt(presetInterface->currentPresetIndex);
-}
-
 void CopyPasteHandler::replaceCurrentPreset(const QVariantMap &preset)
 {
-    presetInterface->jsonMasterMapCopy.insert(currentPresetKey(), preset);
+    presetInterface->replaceShownPreset(preset);
     presetInterface->slotRecallPreset(presetInterface->currentPresetIndex);
     presetInterface->slotCheckSaveState();
 }
@@ -57,8 +52,7 @@ void CopyPasteHandler::slotClearPreset()
     blankFile.close();
 
     QVariantMap cleared = presetInterface->withDefaultKeys(blank, PresetInterface::KeyChanges::Logged);
-    const QVariantMap current = presetInterface->getPresetMap(presetInterface->currentPresetIndex);
-    cleared.insert(presetNameKey, current.value(presetNameKey).toString());
+    cleared.insert(presetNameKey, presetInterface->shownPreset().value(presetNameKey).toString());
     replaceCurrentPreset(cleared);
 }
 
@@ -67,7 +61,7 @@ void CopyPasteHandler::slotCopyPreset()
     if (!hasCurrentPreset()) {
         return;
     }
-    copiedPresetMap = presetInterface->getPresetMap(presetInterface->currentPresetIndex);
+    copiedPresetMap = presetInterface->shownPreset();
     Q_EMIT signalUpdatePasteAvailability();
 }
 

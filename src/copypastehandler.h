@@ -31,10 +31,9 @@ public Q_SLOTS:
     void slotPastePreset();
 
 private:
-    // Whether the current index names a preset; copy, paste and clear need one.
+    // Whether a preset is shown (a stored one, or an empty store's); copy, paste and clear need one.
     bool hasCurrentPreset();
-    QString currentPresetKey();
-    // Puts the preset in place of the current one's working copy, then recalls and checks it.
+    // Puts the preset in place of the shown one's working copy, then recalls and checks it.
     void replaceCurrentPreset(const QVariantMap &preset);
 };
 

@@ -366,12 +366,11 @@ void ImportExportHandler::rebuildDefaultPreset()
 
 void ImportExportHandler::slotExportPreset()
 {
-    const int current = presetInterface->currentPresetIndex;
-    if (!presetInterface->hasPreset(current)) {
+    if (!presetInterface->showsPreset()) {
         qDebug() << "No current preset to export";
         return;
     }
-    QVariantMap preset = presetInterface->getPresetMap(current);
+    QVariantMap preset = presetInterface->shownPreset();
     const QString path = fileChooser->fileToSave(this, tr("Save Preset"),
         QStringLiteral("./%1").arg(preset.value(presetNameKey).toString()),
         tr("Vantelo Editor Preset Files (*.vantelopreset)"));

@@ -460,6 +460,8 @@ void MainWindow::slotConnectInterfaces()
     connect(saveAsUi->name, SIGNAL(textChanged(QString)), this, SLOT(slotValueChanged()));
     connect(saveAsUi->save, SIGNAL(clicked()), this, SLOT(slotSaveAs()));
     connect(this, SIGNAL(signalSaveAs(QString)), presetInterface, SLOT(slotSavePresetAs(QString)));
+    // SAVE of the empty store's preset asks for its name, as SAVE AS does.
+    connect(presetInterface, SIGNAL(signalSaveNeedsName()), ui->saveas, SLOT(click()));
 
     const QList<QObject *> presetListChangers{presetInterface, copyPasteHandler, importExportHandler};
     for (QObject *changer : presetListChangers) {
@@ -609,8 +611,9 @@ void MainWindow::slotDisplaySaveState(bool dirty)
 void MainWindow::slotShowPresetInSetlist()
 {
     presetInSetlistDirty = false;
-    if (presetDirty) {
-        const QString current = ui->presetmenu->currentText();
+    const QString current = ui->presetmenu->currentText();
+    // The empty store's preset has no name in the menu, and a slot without a name does not hold it.
+    if (presetDirty && !current.isEmpty()) {
         for (const QVariant &entry : setlistTab->setlistMap) {
             presetInSetlistDirty = presetInSetlistDirty || entry.toString() == current;
         }

@@ -127,6 +127,32 @@ bool PresetInterface::storeIsEmpty()
     return slotGetNumPresetsInJson() == 0;
 }
 
+void PresetInterface::startEmptyStoreOver()
+{
+    emptyStorePreset = defaultPreset();
+    emptyStoreShownPreset = defaultPreset();
+    emptyStoreShown = false;
+}
+
+bool PresetInterface::showsPreset()
+{
+    return storeIsEmpty() || hasPreset(currentPresetIndex);
+}
+
+QVariantMap PresetInterface::shownPreset()
+{
+    return storeIsEmpty() ? emptyStorePreset : presetAt(jsonMasterMapCopy, currentPresetIndex);
+}
+
+void PresetInterface::replaceShownPreset(const QVariantMap &preset)
+{
+    if (storeIsEmpty()) {
+        emptyStorePreset = preset;
+    } else {
+        jsonMasterMapCopy.insert(presetKey(currentPresetIndex), preset);
+    }
+}
+
 void PresetInterface::slotUpdateJSONPath()
 {
     jsonPath = bundleResourceFolder() + QStringLiteral("presets/Vantelo.json");
@@ -173,15 +199,19 @@ void PresetInterface::slotRecallPreset(int i)
     if (i != -1) {
         currentPresetIndex = i;
     }
-    const QVariantMap shown = storeIsEmpty() ? emptyStorePreset : presetAt(jsonMasterMapCopy, currentPresetIndex);
-    Q_EMIT signalRecallPreset(shown, jsonMasterMapCopy);
+    Q_EMIT signalRecallPreset(shownPreset(), jsonMasterMapCopy);
+    if (storeIsEmpty() && !emptyStoreShown) {
+        // What the editors corrected while first showing it is part of the preset, not an edit.
+        emptyStoreShownPreset = emptyStorePreset;
+        emptyStoreShown = true;
+    }
     slotCheckSaveState();
 }
 
 void PresetInterface::slotCheckSaveState()
 {
-    const QVariantMap working = presetAt(jsonMasterMapCopy, currentPresetIndex);
-    const QVariantMap saved = presetAt(jsonMasterMap, currentPresetIndex);
+    const QVariantMap working = shownPreset();
+    const QVariantMap saved = storeIsEmpty() ? emptyStoreShownPreset : presetAt(jsonMasterMap, currentPresetIndex);
     bool dirty = false;
     for (auto it = working.constBegin(); it != working.constEnd(); ++it) {
         if (it.value() != saved.value(it.key())) {
@@ -194,6 +224,10 @@ void PresetInterface::slotCheckSaveState()
 void PresetInterface::slotSavePreset()
 {
     if (ignoresCommandDuringImport("save")) {
+        return;
+    }
+    if (storeIsEmpty()) {
+        Q_EMIT signalSaveNeedsName();
         return;
     }
     if (!hasPreset(currentPresetIndex)) {
@@ -240,7 +274,7 @@ bool PresetInterface::appendPreset(const QVariantMap &preset)
     savedPresetList.append(preset);
     slotOrderPresetsInJson();
     // Should the store become empty again, the window starts over from the default preset.
-    emptyStorePreset = defaultPreset();
+    startEmptyStoreOver();
     return true;
 }
 
@@ -275,6 +309,11 @@ void PresetInterface::slotPopulatePresetLists()
 void PresetInterface::slotRevertPreset()
 {
     if (ignoresCommandDuringImport("revert")) {
+        return;
+    }
+    if (storeIsEmpty()) {
+        startEmptyStoreOver();
+        slotRecallPreset(-1);
         return;
     }
     if (currentPresetIndex == -1) {

@@ -51,6 +51,13 @@ public:
     // Whether the index names a preset of the working master map (never a phantom entry).
     bool hasPreset(int index);
 
+    // The preset the editors show: the current preset's working copy or, with an empty store,
+    // the default preset with the edits made to it. Copy, paste, clear and export act on it.
+    bool showsPreset();
+    QVariantMap shownPreset();
+    // Puts the preset in place of the shown preset's working copy.
+    void replaceShownPreset(const QVariantMap &preset);
+
     // Set while a version 1.0 import runs: it processes events between presets, so the commands
     // that change the store (save, save as, delete, revert, paste, clear, imports) are ignored
     // until it ends. Returns true, with a log line, when the named command must be ignored.
@@ -72,6 +79,8 @@ Q_SIGNALS:
     void signalPresetDirty(bool);
     // A save gave the preset another name: menus filled before show the old one.
     void signalPresetRenamed(int presetNum, QString presetName);
+    // SAVE with an empty store: the shown preset goes into the store only under a name.
+    void signalSaveNeedsName();
 
 public Q_SLOTS:
     void slotUpdateJSONPath();
@@ -99,7 +108,13 @@ private:
     // While the store holds no preset the window shows the default preset, and the edits made to
     // it are kept here until SAVE AS adds it. It never reaches the store file by itself.
     QVariantMap emptyStorePreset;
+    // That preset as the window first showed it, with what that recall corrected: its edits are
+    // measured against it. Taken at the first recall after each start over.
+    QVariantMap emptyStoreShownPreset = defaultPreset();
+    bool emptyStoreShown = false;
     bool storeIsEmpty();
+    // The empty store's preset becomes the default preset again, not yet shown.
+    void startEmptyStoreOver();
 
     static QString presetKey(int index);
     // Built once: an import rebuilds the default preset twice for every preset it converts.

@@ -263,13 +263,12 @@ private Q_SLOTS:
         QCOMPARE(recalls.size(), 0);
     }
 
-    // With no current preset there is nothing to copy, overwrite or clear: no phantom
+    // With presets but no current one there is nothing to copy, overwrite or clear: no phantom
     // "Preset_00-1" (or out-of-range) entry may appear.
     void commandsNeedACurrentPreset_data()
     {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<int>("current");
-        QTest::newRow("empty store") << QStringList {} << -1;
         QTest::newRow("index -1") << QStringList {"A"} << -1;
         QTest::newRow("index past the end") << QStringList {"A"} << 3;
     }
@@ -296,6 +295,45 @@ private Q_SLOTS:
         QCOMPARE(handler.copiedPresetMap.value("preset_name"), QVariant("clip"));
         QCOMPARE(availability.size(), 0);
         QCOMPARE(recalls.size(), 0);
+    }
+
+    // With no preset the commands act on the shown default preset with its edits, as on a stored
+    // preset's working copy. Only paste to new writes the store file.
+    void emptyStoreCommandsActOnTheShownPreset()
+    {
+        writeBlankFile(R"({"preset_name": "Blank", "key01_note1": 12})");
+        PresetInterface store;
+        PresetStoreKit::fill(store, {});
+        const QByteArray emptyStoreFile = TestBundle::readFile(store.jsonPath);
+        QVariantMap shown;
+        connect(&store, &PresetInterface::signalRecallPreset, this, [&](QVariantMap preset) { shown = preset; });
+        store.slotRecallPreset(0);
+        store.slotStoreValue("key03_note2", 67, -1);
+        CopyPasteHandler handler(&store);
+        QSignalSpy availability(&handler, &CopyPasteHandler::signalUpdatePasteAvailability);
+        QSignalSpy dirty(&store, &PresetInterface::signalPresetDirty);
+
+        handler.slotCopyPreset();
+        QVariantMap edited = PresetStoreKit::defaultPreset("DefaultPreset");
+        edited.insert("key03_note2", 67);
+        QCOMPARE(handler.copiedPresetMap, edited);
+        QCOMPARE(availability.size(), 1);
+
+        handler.slotClearPreset();
+        QVariantMap cleared = PresetStoreKit::defaultPreset("DefaultPreset");
+        cleared.insert("key01_note1", 12);
+        QCOMPARE(shown, cleared);
+        QCOMPARE(dirty.last().at(0), QVariant(true));
+
+        handler.slotPastePreset();
+        QCOMPARE(shown, edited);
+        QCOMPARE(dirty.last().at(0), QVariant(true));
+        QCOMPARE(TestBundle::readFile(store.jsonPath), emptyStoreFile);
+
+        handler.slotPasteNewPreset();
+        QCOMPARE(store.jsonMasterMap, (QVariantMap{{presetKey(0), edited}}));
+        QCOMPARE(store.jsonMasterMapCopy, store.jsonMasterMap);
+        QCOMPARE(PresetStoreKit::storeFile(store), store.jsonMasterMap);
     }
 
     void pasteToNewIntoAFullStoreAddsNothing()

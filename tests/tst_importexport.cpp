@@ -185,6 +185,27 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(filePath("x.vantelopreset")));
     }
 
+    // With no preset, the shown default preset is exported with its edits; the store stays empty.
+    void exportWithAnEmptyStoreWritesTheShownPreset()
+    {
+        PresetInterface store;
+        PresetStoreKit::fill(store, {});
+        const QByteArray emptyStoreFile = TestBundle::readFile(store.jsonPath);
+        store.slotRecallPreset(0);
+        store.slotStoreValue("key04_note2", 75, -1);
+        ImportExportHandler handler(&store);
+        ScriptedFileChooser *chooser = ScriptedFileChooser::installOn(handler, {filePath("Mine.vantelopreset")});
+
+        handler.slotExportPreset();
+
+        QCOMPARE(chooser->requests.size(), 1);
+        QCOMPARE(chooser->requests.first().startPath, QString("./DefaultPreset"));
+        QVariantMap expected = PresetStoreKit::defaultPreset("Mine");
+        expected.insert("key04_note2", 75);
+        QCOMPARE(TestBundle::readFile(filePath("Mine.vantelopreset")), indentedJson(expected));
+        QCOMPARE(TestBundle::readFile(store.jsonPath), emptyStoreFile);
+    }
+
     void exportThenImportAddsAnEqualSavedPreset()
     {
         PresetInterface store;

@@ -153,6 +153,92 @@ private Q_SLOTS:
         QCOMPARE(shown, PresetStoreKit::defaultPreset("DefaultPreset"));
     }
 
+    // With no preset, SAVE is marked for an edit and only for one: what the editors correct while
+    // the default preset is first shown (they turn its voice B off) belongs to the preset.
+    void emptyStoreMarksOnlyEdits_data()
+    {
+        QTest::addColumn<bool>("deleteFirst");
+        QTest::addColumn<bool>("correctedWhenShown");
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("shown") << false << false << false;
+        QTest::newRow("shown with a correction") << false << true << false;
+        QTest::newRow("edited") << false << false << true;
+        QTest::newRow("corrected, then edited") << false << true << true;
+        QTest::newRow("last preset deleted, corrected") << true << true << false;
+        QTest::newRow("last preset deleted, corrected, then edited") << true << true << true;
+    }
+
+    void emptyStoreMarksOnlyEdits()
+    {
+        QFETCH(bool, deleteFirst);
+        QFETCH(bool, correctedWhenShown);
+        QFETCH(bool, edited);
+        PresetInterface store;
+        PresetStoreKit::fill(store, deleteFirst ? QStringList{"A"} : QStringList{});
+        if (deleteFirst) {
+            store.slotRecallPreset(0);
+            store.slotDeletePreset();
+        }
+        if (correctedWhenShown) {
+            connect(&store, &PresetInterface::signalRecallPreset, this,
+                    [&store] { store.slotStoreValue("voice_b_channel", 0, -1); });
+        }
+        QSignalSpy dirty(&store, &PresetInterface::signalPresetDirty);
+
+        store.slotRecallPreset(0);
+        QCOMPARE(dirty.last().at(0), QVariant(false));
+        if (edited) {
+            store.slotStoreValue("key03_note2", 67, -1);
+            store.slotCheckSaveState();
+            QCOMPARE(dirty.last().at(0), QVariant(true));
+        }
+        // A later recall (another tab shown) keeps the mark as it was.
+        store.slotRecallPreset(-1);
+        QCOMPARE(dirty.last().at(0), QVariant(edited));
+    }
+
+    // SAVE without a preset asks for a name and writes nothing; REVERT brings back the default
+    // preset, unmarked. The store file stays as it was.
+    void emptyStoreSaveAsksForANameAndRevertShowsTheDefaultPreset_data()
+    {
+        saveAsWithoutCurrentPresetAddsTheDefaultPreset_data();
+    }
+
+    void emptyStoreSaveAsksForANameAndRevertShowsTheDefaultPreset()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(int, current);
+        QFETCH(bool, deleteFirst);
+        PresetInterface store;
+        PresetStoreKit::fill(store, names);
+        store.currentPresetIndex = current;
+        if (deleteFirst) {
+            store.slotDeletePreset();
+        }
+        const QByteArray emptyStoreFile = TestBundle::readFile(store.jsonPath);
+        QVariantMap shown;
+        connect(&store, &PresetInterface::signalRecallPreset, this, [&](QVariantMap preset) { shown = preset; });
+        QSignalSpy needsName(&store, &PresetInterface::signalSaveNeedsName);
+        QSignalSpy dirty(&store, &PresetInterface::signalPresetDirty);
+        store.slotRecallPreset(current);
+        store.slotStoreValue("key03_note2", 67, -1);
+
+        store.slotSavePreset();
+        QCOMPARE(needsName.size(), 1);
+        store.slotCheckSaveState();
+        QCOMPARE(dirty.last().at(0), QVariant(true));
+        QVERIFY(store.jsonMasterMap.isEmpty());
+
+        store.slotRevertPreset();
+        QCOMPARE(shown, PresetStoreKit::defaultPreset("DefaultPreset"));
+        QCOMPARE(dirty.last().at(0), QVariant(false));
+        QCOMPARE(TestBundle::readFile(store.jsonPath), emptyStoreFile);
+        // The edit is gone: save as adds the default preset.
+        store.slotSavePresetAs("Fresh");
+        QCOMPARE(store.jsonMasterMap, (QVariantMap{{"Preset_000", PresetStoreKit::defaultPreset("Fresh")}}));
+        QCOMPARE(needsName.size(), 1);
+    }
+
     void deleteRenumbersAndShowsTheFirstPreset_data()
     {
         QTest::addColumn<QStringList>("names");

@@ -748,6 +748,82 @@ private Q_SLOTS:
         QCOMPARE(recalled.size(), 0);
     }
 
+    // With no preset the window shows the default preset unmarked: turning its voice B off to
+    // agree with modline 1 is no edit. An edit marks SAVE, SAVE opens the save-as panel and REVERT
+    // brings the default preset back; the store file stays as it is.
+    void emptyStoreSaveAndRevertActOnTheShownPreset_data()
+    {
+        QTest::addColumn<bool>("deleteTheLastPreset");
+        QTest::newRow("started with an empty store") << false;
+        QTest::newRow("after deleting the last preset") << true;
+    }
+
+    void emptyStoreSaveAndRevertActOnTheShownPreset()
+    {
+        QFETCH(bool, deleteTheLastPreset);
+        EditorUnderTest::writeStore(deleteTheLastPreset ? QList<QVariantMap>{EditorUnderTest::preset("Only", 40)}
+                                                        : QList<QVariantMap>{});
+        // A slot that names no preset, as one whose preset was renamed keeps it: it holds no preset.
+        EditorUnderTest::writeSetlist({""});
+        window = editor->start();
+        if (deleteTheLastPreset) {
+            form<QToolButton>("deletepreset")->click();
+            EditorUnderTest::button(window->deleteDialog, "delete_2")->click();
+        }
+        QCOMPARE(form<QComboBox>("presetmenu")->count(), 0);
+        const QString storeFile = TestBundle::presetsPath("Vantelo.json");
+        const QByteArray emptyStore = TestBundle::readFile(storeFile);
+        auto *save = form<QToolButton>("save");
+        auto *voiceBChannel = editor->find<QSpinBox>("voice_b_channel");
+        QCOMPARE(voiceBChannel->value(), 0);
+        QVERIFY(save->styleSheet().isEmpty());
+
+        auto *displayName = form<QComboBox>("preset_displayname_2");
+        displayName->setCurrentIndex(displayName->findText("Z"));
+        QVERIFY(save->styleSheet().contains("background:red"));
+        QCOMPARE(form<QToolButton>("update")->text(), QString("Send Setlist to Vantelo"));
+
+        save->click();
+        QVERIFY(window->saveAsDialog->isVisible());
+        QVERIFY(window->overlay->isVisible());
+        EditorUnderTest::button(window->saveAsDialog, "cancel")->click();
+        QVERIFY(!window->saveAsDialog->isVisible());
+        QVERIFY(save->styleSheet().contains("background:red"));
+
+        form<QToolButton>("revert")->click();
+        QCOMPARE(displayName->currentText(), QString("F"));
+        QCOMPARE(voiceBChannel->value(), 0);
+        QVERIFY(save->styleSheet().isEmpty());
+        QCOMPARE(window->presetInterface->jsonMasterMap, QVariantMap());
+        QCOMPARE(TestBundle::readFile(storeFile), emptyStore);
+    }
+
+    // With no preset, Copy takes the shown preset with its edits: Paste brings them back over
+    // later edits and Paste to New adds it as a saved preset.
+    void emptyStoreCopyThenPasteAndPasteToNew()
+    {
+        EditorUnderTest::writeStore({});
+        window = editor->start();
+        auto *displayName = form<QComboBox>("preset_displayname_2");
+        displayName->setCurrentIndex(displayName->findText("Z"));
+        window->copyPresetAction->trigger();
+        QVERIFY(window->pasteAction->isEnabled());
+        displayName->setCurrentIndex(displayName->findText("Y"));
+
+        window->pasteAction->trigger();
+        QCOMPARE(displayName->currentText(), QString("Z"));
+        QVERIFY(form<QToolButton>("save")->styleSheet().contains("background:red"));
+
+        window->pasteToNewAction->trigger();
+        QCOMPARE(menuItems(form<QComboBox>("presetmenu")), QStringList{"DefaultPreset"});
+        QVariantMap added = EditorUnderTest::preset("DefaultPreset");
+        added.insert("preset_displayname_2", "Z");
+        const QByteArray storeFile = TestBundle::readFile(TestBundle::presetsPath("Vantelo.json"));
+        QCOMPARE(QJsonDocument::fromJson(storeFile).toVariant().toMap(), (QVariantMap{{"Preset_000", added}}));
+        QCOMPARE(displayName->currentText(), QString("Z"));
+        QVERIFY(form<QToolButton>("save")->styleSheet().isEmpty());
+    }
+
     void presetMenuRequestsAreClampedToThePresetsThatExist()
     {
         window = editor->start();
