@@ -862,7 +862,7 @@ void MainWindow::slotMidiTabHeight(int numModlinesShowing)
 void MainWindow::slotFirmwareUpdateDelay()
 {
     sysexManager->updateRequested = true;
-    QTimer::singleShot(firmwareUpdateDelayMilliseconds, sysexManager, SLOT(slotUpdateFw()));
+    sysexManager->updateDelay->start(firmwareUpdateDelayMilliseconds);
 }
 
 void MainWindow::slotSetFwUpdateMessage()
