@@ -104,7 +104,7 @@ MainWindow::MainWindow(QWidget *parent)
     placeUnderMenuBar();
     slotConnectInterfaces();
     // Shown panels hold the keyboard and the menu commands too, not only the mouse.
-    new PanelModality(this, mainMenuBar, dialogPanels());
+    new PanelModality(this, mainMenuBar, overlay, dialogPanels());
 
     // A first recall while the store is still empty: every editor starts from the default preset.
     ui->presetmenu->setCurrentIndex(0);
