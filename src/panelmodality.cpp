@@ -105,15 +105,8 @@ bool PanelModality::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     case QEvent::HideToParent:
-        // A flow closes its panel and the overlay together, in either order: a panel still
-        // shown below keeps the overlay.
         if (watched == overlay) {
-            if (held && (shownPanelCount() > 1 || uncovered == held)) {
-                keepOverlayUnderHeldPanel();
-                keptOverlayFromFlow = true;
-                QMetaObject::invokeMethod(this, [this] { keptOverlayFromFlow = false; }, Qt::QueuedConnection);
-            }
-            uncovered = nullptr;
+            keepOverlayForPanelBelow();
         }
         return false;
     case QEvent::ShortcutOverride:
@@ -171,6 +164,18 @@ void PanelModality::updateHold(bool panelClosed)
         }
     }
     menuCommands->setEnabled(!held);
+}
+
+void PanelModality::keepOverlayForPanelBelow()
+{
+    // A flow closes its panel and the overlay together, in either order: a panel that stays
+    // shown below keeps the overlay.
+    if (held && (shownPanelCount() > 1 || uncovered == held)) {
+        keepOverlayUnderHeldPanel();
+        keptOverlayFromFlow = true;
+        QMetaObject::invokeMethod(this, [this] { keptOverlayFromFlow = false; }, Qt::QueuedConnection);
+    }
+    uncovered = nullptr;
 }
 
 void PanelModality::keepOverlayUnderHeldPanel()

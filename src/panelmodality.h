@@ -32,6 +32,7 @@ protected:
 
 private:
     void updateHold(bool panelClosed);
+    void keepOverlayForPanelBelow();
     void keepOverlayUnderHeldPanel();
     void giveFocusToHeldPanel();
     QWidget *topmostShownPanel() const;
@@ -47,10 +48,10 @@ private:
     QPointer<QActionGroup> menuCommands;
     QPointer<QWidget> held;
     QPointer<QWidget> overlay;
-    // The panel that the last close left on top of another one's place; its overlay is kept
-    // when the closing flow hides the overlay next.
+    // The panel that a close has just left on top: the flow that closed the one above it may
+    // hide the overlay next, and this one keeps it.
     QPointer<QWidget> uncovered;
-    // The overlay was shown again against the flow at hand, which may close the last panel next.
+    // The overlay was kept against the flow at hand, which may close the last panel next.
     bool keptOverlayFromFlow = false;
 };
 
