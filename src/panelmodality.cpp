@@ -133,9 +133,8 @@ QWidget *PanelModality::topmostShownPanel() const
 
 int PanelModality::shownPanelCount() const
 {
-    return int(std::count_if(panels.cbegin(), panels.cend(), [](const QPointer<QWidget> &panel) {
-        return panel && panel->isVisible();
-    }));
+    return int(std::count_if(
+        panels.cbegin(), panels.cend(), [](const QPointer<QWidget> &panel) { return panel && panel->isVisible(); }));
 }
 
 void PanelModality::updateHold(bool panelClosed)
@@ -173,7 +172,8 @@ void PanelModality::keepOverlayForPanelBelow()
     if (held && (shownPanelCount() > 1 || uncovered == held)) {
         keepOverlayUnderHeldPanel();
         keptOverlayFromFlow = true;
-        QMetaObject::invokeMethod(this, [this] { keptOverlayFromFlow = false; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { keptOverlayFromFlow = false; }, Qt::QueuedConnection);
     }
     uncovered = nullptr;
 }

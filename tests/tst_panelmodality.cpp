@@ -340,7 +340,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("below");
         QTest::addColumn<QString>("above");
-        const QList<QPair<const char *, const char *>> stacks{{"save as", "firmware offer"},
+        const QList<QPair<const char *, const char *>> stacks {{"save as", "firmware offer"},
             {"save as", "file notice"}, {"save as", "firmware progress"}, {"delete", "firmware offer"},
             {"about", "file notice"}, {"wrong path", "firmware offer"}, {"import progress", "firmware offer"},
             {"firmware offer", "file notice"}, {"file notice", "firmware offer"}};
