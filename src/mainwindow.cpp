@@ -67,6 +67,7 @@ const char *const dirtySaveStyle = "QToolButton { background:red } QToolButton:p
 const QString keptFileHeading = QStringLiteral("A file the editor keeps needs attention.");
 const QString nothingImportedHeading = QStringLiteral("Nothing was imported from this file.");
 const QString firmwareNotSentHeading = QStringLiteral("The firmware could not be updated.");
+const QString manualNotOpenedHeading = QStringLiteral("The user manual could not be opened.");
 
 } // namespace
 
@@ -104,7 +105,7 @@ MainWindow::MainWindow(QWidget *parent)
     placeUnderMenuBar();
     slotConnectInterfaces();
     // Shown panels hold the keyboard and the menu commands too, not only the mouse.
-    new PanelModality(this, mainMenuBar, dialogPanels());
+    new PanelModality(this, mainMenuBar, overlay, dialogPanels());
 
     // A first recall while the store is still empty: every editor starts from the default preset.
     ui->presetmenu->setCurrentIndex(0);
@@ -811,7 +812,11 @@ void MainWindow::slotUpdatePasteAvailability()
 
 void MainWindow::slotOpenDoc()
 {
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(manualAddress)));
+    // Without a browser nothing else would show: the user is given the address to open elsewhere.
+    if (!QDesktopServices::openUrl(QUrl(QString::fromLatin1(manualAddress)))) {
+        queueFileNotice({manualNotOpenedHeading, QString::fromLatin1(manualAddress),
+            QStringLiteral("No web browser could open it. The manual is at the address above.")});
+    }
 }
 
 void MainWindow::slotEnableDisableToolTips()
@@ -865,7 +870,7 @@ void MainWindow::slotMidiTabHeight(int numModlinesShowing)
 void MainWindow::slotFirmwareUpdateDelay()
 {
     sysexManager->updateRequested = true;
-    QTimer::singleShot(firmwareUpdateDelayMilliseconds, sysexManager, SLOT(slotUpdateFw()));
+    sysexManager->updateDelay->start(firmwareUpdateDelayMilliseconds);
 }
 
 void MainWindow::slotSetFwUpdateMessage()

@@ -62,7 +62,8 @@ public:
     QWidget *fwUpdateCompleteDialog = nullptr;
     QWidget *fwProgressDialog = nullptr;
     // Tells of a file the user keeps that cannot be read or written, or was set aside, and of a
-    // chosen file that nothing could be imported from, and of a firmware file that cannot be sent.
+    // chosen file that nothing could be imported from, and of a firmware file that cannot be sent;
+    // gives the manual's address when no browser opens it.
     QWidget *fileNoticeDialog = nullptr;
     QMenuBar *mainMenuBar = nullptr;
     QAction *firmwareAction = nullptr;

@@ -9,6 +9,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 // The panel's widgets that Tab stops at, in the window's tab order.
@@ -69,9 +71,10 @@ void pressIfUsable(QPushButton *button)
 
 } // namespace
 
-PanelModality::PanelModality(QWidget *window, QMenuBar *menuBar, const QList<QWidget *> &panels)
+PanelModality::PanelModality(QWidget *window, QMenuBar *menuBar, QWidget *overlay, const QList<QWidget *> &panels)
     : QObject(window)
     , window(window)
+    , overlay(overlay)
 {
     // The group belongs to the menu bar: it must outlive the commands it holds.
     menuCommands = new QActionGroup(menuBar);
@@ -88,6 +91,7 @@ PanelModality::PanelModality(QWidget *window, QMenuBar *menuBar, const QList<QWi
         this->panels.append(panel);
         panel->installEventFilter(this);
     }
+    overlay->installEventFilter(this);
 }
 
 bool PanelModality::eventFilter(QObject *watched, QEvent *event)
@@ -95,8 +99,14 @@ bool PanelModality::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::Show:
     case QEvent::Hide:
+    case QEvent::ZOrderChange:
         if (panels.contains(qobject_cast<QWidget *>(watched))) {
-            updateHold();
+            updateHold(event->type() == QEvent::Hide);
+        }
+        return false;
+    case QEvent::HideToParent:
+        if (watched == overlay) {
+            keepOverlayForPanelBelow();
         }
         return false;
     case QEvent::ShortcutOverride:
@@ -121,10 +131,23 @@ QWidget *PanelModality::topmostShownPanel() const
     return nullptr;
 }
 
-void PanelModality::updateHold()
+int PanelModality::shownPanelCount() const
+{
+    return int(std::count_if(
+        panels.cbegin(), panels.cend(), [](const QPointer<QWidget> &panel) { return panel && panel->isVisible(); }));
+}
+
+void PanelModality::updateHold(bool panelClosed)
 {
     const bool wasHolding = held;
     held = topmostShownPanel();
+    uncovered = panelClosed ? held : nullptr;
+    if (uncovered) {
+        keepOverlayUnderHeldPanel();
+        giveFocusToHeldPanel();
+    } else if (shownPanelCount() > 1) {
+        keepOverlayUnderHeldPanel();
+    }
     if (bool(held) == wasHolding) {
         return;
     }
@@ -133,8 +156,43 @@ void PanelModality::updateHold()
         qApp->installEventFilter(this);
     } else {
         qApp->removeEventFilter(this);
+        // The flow that hid the overlay has closed its last panel too: the overlay goes as it meant.
+        if (keptOverlayFromFlow) {
+            keptOverlayFromFlow = false;
+            overlay->hide();
+        }
     }
     menuCommands->setEnabled(!held);
+}
+
+void PanelModality::keepOverlayForPanelBelow()
+{
+    // A flow closes its panel and the overlay together, in either order: a panel that stays
+    // shown below keeps the overlay.
+    if (held && (shownPanelCount() > 1 || uncovered == held)) {
+        keepOverlayUnderHeldPanel();
+        keptOverlayFromFlow = true;
+        QMetaObject::invokeMethod(
+            this, [this] { keptOverlayFromFlow = false; }, Qt::QueuedConnection);
+    }
+    uncovered = nullptr;
+}
+
+void PanelModality::keepOverlayUnderHeldPanel()
+{
+    overlay->stackUnder(held);
+    overlay->show();
+}
+
+void PanelModality::giveFocusToHeldPanel()
+{
+    if (isInside(held, QApplication::focusWidget())) {
+        return;
+    }
+    const QList<QWidget *> stops = tabStops(held);
+    if (!stops.isEmpty()) {
+        stops.first()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 bool PanelModality::holdsKey(QObject *receiver, QKeyEvent *event)

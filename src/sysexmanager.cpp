@@ -79,6 +79,9 @@ SysexManager::SysexManager(QObject* parent)
     setObjectName(QStringLiteral("SysexManager"));
     midiManager = new MidiManager(nullptr);
     queryTimer = new QTimer(this);
+    updateDelay = new QTimer(this);
+    updateDelay->setSingleShot(true);
+    connect(updateDelay, SIGNAL(timeout()), this, SLOT(slotUpdateFw()));
     firmwarePath = bundleResourceFolder() + QStringLiteral("vantelo.syx");
     portName = QStringLiteral("Vantelo Port 1");
     slotSetUpMidiPorts();
@@ -234,6 +237,12 @@ void SysexManager::slotCancelFwUpdate()
 
 void SysexManager::slotUpdateFw()
 {
+    // A connection lost during the wait called the update off: a device back by now is offered
+    // it again, and only a new acceptance sends it.
+    if (!updateRequested) {
+        qDebug() << "firmware not sent: the device went before the update began";
+        return;
+    }
     if (fwUpdated) {
         qDebug() << "Something weird is happening: the fwUpdated variable is true and yet the slotUpdateFw was "
                     "called again. So this is probably running on windows right now, isn't it?";

@@ -30,6 +30,8 @@ public:
     bool fwUpdated = false;
     bool updateCancelled = false;
     QTimer* queryTimer = nullptr;
+    // Runs the accepted update once its wait is over; started again, the wait starts again.
+    QTimer* updateDelay = nullptr;
     // Created without a parent and kept for the program's life.
     MidiManager* midiManager = nullptr;
 

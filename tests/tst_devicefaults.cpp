@@ -151,28 +151,38 @@ private Q_SLOTS:
         QCOMPARE(window->tabArea->tabText(2), QString("Setlist"));
     }
 
-    // Gone while the update waits its two seconds: nothing is sent, and once the device is back
-    // it is asked again and the update can be made.
-    void deviceVanishesBeforeTheFirmwareIsSent()
+    void deviceGoesBeforeTheFirmwareIsSent_data()
     {
+        QTest::addColumn<int>("backAfterMs");
+        QTest::newRow("back after the update's wait") << 3000;
+        QTest::newRow("back within the update's wait") << 500;
+    }
+
+    // Gone while the update waits its two seconds: the update is called off, so nothing is sent,
+    // not even to a device back before the wait is over. Once back it is asked again, and the
+    // offer shown again starts an update of its own.
+    void deviceGoesBeforeTheFirmwareIsSent()
+    {
+        QFETCH(int, backAfterMs);
         EditorUnderTest::stageFirmwareFile();
         editor->device->firmware = VanteloFirmware::earlier().last();
         startConnected();
         QTRY_VERIFY(window->fwoodDialog->isVisible());
-        QSignalSpy updateStarted(window->sysexManager, &SysexManager::signalFwUpdateStarted);
+        QSignalSpy loaded(editor->device.get(), &SimulatedVantelo::firmwareLoaded);
+        const int queries = editor->device->queriesReceived;
 
         EditorUnderTest::button(window->fwoodDialog, "update")->click();
         editor->device->unplug();
+        QTimer::singleShot(backAfterMs, editor->device.get(), &SimulatedVantelo::plugIn);
         QTRY_COMPARE(editor->find<QLabel>("connected")->text(), QString("IS NOT CONNECTED"));
         // Nothing holds the user behind the progress panel while the device is away.
         QVERIFY(!window->fwProgressDialog->isVisible());
         QVERIFY(!window->overlay->isVisible());
-        QVERIFY(updateStarted.wait(3000));
+
+        // Well past the wait, and the device back for a while.
+        QVERIFY(!loaded.wait(3500));
         QCOMPARE(editor->device->firmwareLoads, 0);
         QVERIFY(!window->sysexManager->fwUpdated);
-
-        const int queries = editor->device->queriesReceived;
-        editor->device->plugIn();
         QVERIFY(editor->waitUntilConnected());
         QTRY_VERIFY(editor->device->queriesReceived > queries);
         QTRY_VERIFY(window->fwoodDialog->isVisible());
@@ -181,7 +191,9 @@ private Q_SLOTS:
 
         QSignalSpy cameBack(editor->device.get(), &SimulatedVantelo::cameBack);
         EditorUnderTest::button(window->fwoodDialog, "update")->click();
+        QVERIFY(window->fwProgressDialog->isVisible());
         QVERIFY(cameBack.wait(5000));
+        QCOMPARE(editor->device->firmwareLoads, 1);
         QTRY_VERIFY_WITH_TIMEOUT(window->fwUpdateCompleteDialog->isVisible(), 5000);
         QVERIFY(!window->fwProgressDialog->isVisible());
     }

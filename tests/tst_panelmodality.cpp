@@ -1,11 +1,13 @@
 // The dialog panels hold the keyboard and the menus while they are shown, as the overlay holds
 // the mouse: Tab stays on the panel, Return and Escape work its buttons, nothing typed reaches
-// the widgets behind it, and no menu command runs until it closes.
+// the widgets behind it, and no menu command runs until it closes. Panels opened above others
+// hold the window through every close, each uncovered one with its overlay again.
 #include "copypastehandler.h"
 #include "editorundertest.h"
 #include "importexporthandler.h"
 #include "mainwindow.h"
 #include "presetinterface.h"
+#include "settings.h"
 #include "storefileproblems.h"
 #include "sysexmanager.h"
 #include "testbundle.h"
@@ -13,10 +15,13 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
 
@@ -92,6 +97,47 @@ private:
         }
         panel->close();
         window->overlay->close();
+    }
+
+    // Closes it with its own button, as the user does; panels without one as their flow does.
+    void closeWithItsButton(QWidget *panel)
+    {
+        for (const char *name : {"cancel", "ok"}) {
+            if (auto *button = panel->findChild<QPushButton *>(QLatin1String(name))) {
+                button->click();
+                return;
+            }
+        }
+        close(panel);
+    }
+
+    // A click as the user makes it: to whatever the window shows at the widget's place.
+    void clickThroughTheWindow(QWidget *target, QPoint at)
+    {
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, target->mapTo(window, at));
+    }
+
+    // The tab bar's tab that is not shown, clicked: true when it came to the front.
+    bool clickOnAnotherTabSwitches()
+    {
+        QTabBar *bar = window->tabArea->tabBar();
+        const int other = bar->currentIndex() == 0 ? 1 : 0;
+        clickThroughTheWindow(bar, bar->tabRect(other).center());
+        return bar->currentIndex() == other;
+    }
+
+    // The window's shown widgets above the overlay, bottom first; empty when it is not shown.
+    QList<QWidget *> shownAboveTheOverlay() const
+    {
+        QList<QWidget *> above;
+        const QObjectList stack = window->children();
+        for (int i = stack.indexOf(window->overlay) + 1; window->overlay->isVisible() && i < stack.size(); ++i) {
+            auto *widget = qobject_cast<QWidget *>(stack.at(i));
+            if (widget && widget->isVisible()) {
+                above << widget;
+            }
+        }
+        return above;
     }
 
     // A key as the user presses it: to whatever has the keyboard focus.
@@ -288,6 +334,118 @@ private Q_SLOTS:
         EditorUnderTest::button(window->saveAsDialog, "cancel")->click();
         QVERIFY(!window->firmwareAction->isEnabled());
         QVERIFY(editor->menuAction("Import Preset")->isEnabled());
+    }
+
+    void theUncoveredPanelIsHeldAgain_data()
+    {
+        QTest::addColumn<QString>("below");
+        QTest::addColumn<QString>("above");
+        const QList<QPair<const char *, const char *>> stacks {{"save as", "firmware offer"},
+            {"save as", "file notice"}, {"save as", "firmware progress"}, {"delete", "firmware offer"},
+            {"about", "file notice"}, {"wrong path", "firmware offer"}, {"import progress", "firmware offer"},
+            {"firmware offer", "file notice"}, {"file notice", "firmware offer"}};
+        for (const auto &stack : stacks) {
+            QTest::addRow("%s under %s", stack.first, stack.second)
+                << QString::fromLatin1(stack.first) << QString::fromLatin1(stack.second);
+        }
+    }
+
+    // A panel opened above another holds the window above the overlay; once it closes, the
+    // panel below has the overlay, the keyboard, the mouse and the menus held again until it too
+    // is closed.
+    void theUncoveredPanelIsHeldAgain()
+    {
+        QFETCH(QString, below);
+        QFETCH(QString, above);
+        const QList<QPair<QString, bool>> menusBefore = menuStates();
+        QWidget *lower = open(below);
+        QWidget *upper = open(above);
+        QVERIFY(lower->isVisible());
+        QCOMPARE(shownAboveTheOverlay(), QList<QWidget *> {upper});
+        QVERIFY(!clickOnAnotherTabSwitches());
+
+        closeWithItsButton(upper);
+        QVERIFY(!upper->isVisible());
+        QVERIFY(lower->isVisible());
+        QCOMPARE(shownAboveTheOverlay(), QList<QWidget *> {lower});
+        QVERIFY(window->children().indexOf(window->overlay) > window->children().indexOf(window->tabArea));
+        QVERIFY(!clickOnAnotherTabSwitches());
+        for (const auto &state : menuStates()) {
+            QVERIFY2(!state.second, qPrintable(state.first));
+        }
+        if (!lower->findChildren<QPushButton *>().isEmpty()) {
+            QVERIFY(lower->isAncestorOf(QApplication::focusWidget()));
+        }
+        window->grab().save(
+            QStringLiteral("%1/uncovered %2.png").arg(QCoreApplication::applicationDirPath(), QTest::currentDataTag()));
+
+        closeWithItsButton(lower);
+        QVERIFY(!lower->isVisible());
+        QVERIFY(!window->overlay->isVisible());
+        QCOMPARE(menuStates(), menusBefore);
+        QVERIFY(clickOnAnotherTabSwitches());
+    }
+
+    void saveAsHeldThroughTheFirmwarePanels_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("the offer cancelled") << "cancel";
+        QTest::newRow("the update made") << "update";
+    }
+
+    // SAVE AS open on the Settings tab, the device connects with old firmware: its offer comes
+    // above SAVE AS, and neither while the firmware panels are up nor after them does a click
+    // reach the settings behind SAVE AS.
+    void saveAsHeldThroughTheFirmwarePanels()
+    {
+        QFETCH(QString, answer);
+        EditorUnderTest::stageFirmwareFile();
+        editor->device->unplug();
+        QTRY_VERIFY(!window->sysexManager->connected);
+        editor->device->firmware = VanteloFirmware::earlier().last();
+        window->tabArea->setCurrentIndex(3);
+        auto *velocityOverride = window->settingsTab->findChild<QCheckBox *>("velocityOverride");
+        QVERIFY(velocityOverride);
+        const bool overridden = velocityOverride->isChecked();
+        const QByteArray settingsFile = TestBundle::readFile(TestBundle::presetsPath("settings.json"));
+        // On the box itself, where a click toggles it.
+        const QPoint onTheBox(velocityOverride->height() / 2, velocityOverride->height() / 2);
+
+        QWidget *saveAs = open("save as");
+        editor->device->plugIn();
+        QVERIFY(editor->waitUntilConnected());
+        QTRY_VERIFY(window->fwoodDialog->isVisible());
+        QVERIFY(saveAs->isVisible());
+        QCOMPARE(shownAboveTheOverlay(), QList<QWidget *> {window->fwoodDialog});
+        clickThroughTheWindow(velocityOverride, onTheBox);
+        QCOMPARE(velocityOverride->isChecked(), overridden);
+        window->grab().save(QCoreApplication::applicationDirPath() + "/firmware offer above save as.png");
+
+        EditorUnderTest::button(window->fwoodDialog, qPrintable(answer))->click();
+        if (answer == "update") {
+            QCOMPARE(shownAboveTheOverlay(), QList<QWidget *> {window->fwProgressDialog});
+            clickThroughTheWindow(velocityOverride, onTheBox);
+            QTRY_VERIFY_WITH_TIMEOUT(window->fwUpdateCompleteDialog->isVisible(), 8000);
+            QCOMPARE(editor->device->firmwareLoads, 1);
+            QCOMPARE(shownAboveTheOverlay(), QList<QWidget *> {window->fwUpdateCompleteDialog});
+            EditorUnderTest::button(window->fwUpdateCompleteDialog, "ok")->click();
+        }
+        QCOMPARE(shownAboveTheOverlay(), QList<QWidget *> {saveAs});
+        QCOMPARE(focusName(), QString("name"));
+        clickThroughTheWindow(velocityOverride, onTheBox);
+        QVERIFY(!clickOnAnotherTabSwitches());
+        QCOMPARE(window->tabArea->currentIndex(), 3);
+        QCOMPARE(velocityOverride->isChecked(), overridden);
+        QCOMPARE(TestBundle::readFile(TestBundle::presetsPath("settings.json")), settingsFile);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(window->copyPasteHandler->copiedPresetMap.isEmpty());
+        window->grab().save(QStringLiteral("%1/save as after %2.png")
+                                .arg(QCoreApplication::applicationDirPath(), QTest::currentDataTag()));
+
+        EditorUnderTest::button(saveAs, "cancel")->click();
+        QVERIFY(!window->overlay->isVisible());
+        clickThroughTheWindow(velocityOverride, onTheBox);
+        QCOMPARE(velocityOverride->isChecked(), !overridden);
     }
 
     // Return in the name field saves as once SAVE AS is enabled, as a click on it does.

@@ -65,6 +65,35 @@ void placeFirmwareFile(FirmwareFile file)
     }
 }
 
+// While it lives, no program on the path nor one that the environment names can open an
+// address, whatever this machine has.
+class NoBrowserCanStart
+{
+public:
+    NoBrowserCanStart()
+    {
+        for (const char *variable : {"PATH", "BROWSER", "DEFAULT_BROWSER"}) {
+            if (qEnvironmentVariableIsSet(variable)) {
+                kept.insert(variable, qgetenv(variable));
+            }
+            qunsetenv(variable);
+        }
+        qputenv("PATH", nothingToRun.path().toLocal8Bit());
+    }
+
+    ~NoBrowserCanStart()
+    {
+        qunsetenv("PATH");
+        for (auto variable = kept.cbegin(); variable != kept.cend(); ++variable) {
+            qputenv(variable.key().constData(), variable.value());
+        }
+    }
+
+private:
+    QTemporaryDir nothingToRun;
+    QHash<QByteArray, QByteArray> kept;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(FirmwareFile)
@@ -561,15 +590,47 @@ private Q_SLOTS:
         QVERIFY(!window->overlay->isVisible());
     }
 
+    void documentationOpensTheManual_data()
+    {
+        QTest::addColumn<bool>("browser");
+        QTest::newRow("a browser opens it") << true;
+        QTest::newRow("no browser: a notice gives its address") << false;
+    }
+
     void documentationOpensTheManual()
     {
+        QFETCH(bool, browser);
         UrlCatcher catcher;
-        QDesktopServices::setUrlHandler("https", &catcher, "open");
+        if (browser) {
+            QDesktopServices::setUrlHandler("https", &catcher, "open");
+        }
         window = editor->start();
-        editor->menuAction("Documentation...")->trigger();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        {
+            const NoBrowserCanStart noBrowser;
+            editor->menuAction("Documentation...")->trigger();
+        }
         QDesktopServices::unsetUrlHandler("https");
-        QCOMPARE(catcher.opened.size(), 1);
-        QVERIFY(catcher.opened.first().path().endsWith(".pdf"));
+        QCOMPARE(catcher.opened.size(), browser ? 1 : 0);
+        if (browser) {
+            QVERIFY(catcher.opened.first().path().endsWith(".pdf"));
+            QCoreApplication::processEvents();
+            QVERIFY(!window->fileNoticeDialog->isVisible());
+            return;
+        }
+        QWidget *notice = window->fileNoticeDialog;
+        QTRY_VERIFY(notice->isVisible());
+        QVERIFY(window->overlay->isVisible());
+        QCOMPARE(notice->findChild<QLabel *>("heading")->text(), QString("The user manual could not be opened."));
+        const QUrl shown(notice->findChild<QLabel *>("path")->text().remove(QChar(0x200B)));
+        QCOMPARE(shown.scheme(), QString("https"));
+        QVERIFY(shown.path().endsWith(".pdf"));
+        QCOMPARE(notice->findChild<QLabel *>("problem")->text(),
+            QString("No web browser could open it. The manual is at the address above."));
+        window->grab().save(QCoreApplication::applicationDirPath() + "/manualAddressNotice.png");
+        EditorUnderTest::button(notice, "ok")->click();
+        QVERIFY(!notice->isVisible());
+        QVERIFY(!window->overlay->isVisible());
     }
 
     void toolTipSwitchPersistsAndSwallowsToolTips()
