@@ -66,6 +66,7 @@ private Q_SLOTS:
     void replyInPiecesArrivesWhole();
     void nothingArrivesWhileStopped();
     void replyRightAfterAReopenArrives();
+    void readFailureIsLoggedAndEndsTheReader_data();
     void readFailureIsLoggedAndEndsTheReader();
 };
 
@@ -144,8 +145,18 @@ void TestRawMidiInputPort::replyRightAfterAReopenArrives()
     MidiService::install(nullptr);
 }
 
+void TestRawMidiInputPort::readFailureIsLoggedAndEndsTheReader_data()
+{
+    QTest::addColumn<long>("error");
+    QTest::addColumn<bool>("deviceGone");
+    QTest::newRow("device unplugged") << long(-ENODEV) << true;
+    QTest::newRow("input/output error, device still there") << long(-EIO) << false;
+}
+
 void TestRawMidiInputPort::readFailureIsLoggedAndEndsTheReader()
 {
+    QFETCH(long, error);
+    QFETCH(bool, deviceGone);
     StandInRawMidi device;
     Collector collector;
     RawMidiInputPort port(device.open(RawMidiDirection::Input), devicePort, &collector);
@@ -153,10 +164,12 @@ void TestRawMidiInputPort::readFailureIsLoggedAndEndsTheReader()
         QtDebugMsg, QRegularExpression(QStringLiteral("^____ERROR: Cannot read from \"Vantelo Port 1\" -- .+")));
     port.start();
     QVERIFY(!port.failed());
-    device.failReads(-ENODEV);
+    device.failReads(error);
     QTRY_VERIFY(device.failedReadCount() > 0);
-    // The port is dead: the port manager closes it at its next poll and opens it again.
+    // The port is dead: the port manager closes it at its next poll and opens it again, telling
+    // a device that went from one that stays.
     QTRY_VERIFY(port.failed());
+    QCOMPARE(port.deviceGone(), deviceGone);
     port.stop();
     // One failed read ended the reader: it does not spin on a device that is gone.
     QCOMPARE(device.failedReadCount(), 1);

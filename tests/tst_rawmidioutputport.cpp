@@ -49,6 +49,7 @@ private Q_SLOTS:
     void messageArrivesWholeAtTheDevicesPace();
     void messagesInARowDoNotInterleave();
     void portKeepsItsOwnCopyOfTheBytes();
+    void failurePartWayIsLoggedAndDropsTheRest_data();
     void failurePartWayIsLoggedAndDropsTheRest();
     void closingWhileDrainingIsBounded();
     void closingWithTheDevicesBufferFullIsBounded_data();
@@ -128,12 +129,22 @@ void TestRawMidiOutputPort::portKeepsItsOwnCopyOfTheBytes()
     QCOMPARE(device.received(), first);
 }
 
+void TestRawMidiOutputPort::failurePartWayIsLoggedAndDropsTheRest_data()
+{
+    QTest::addColumn<long>("error");
+    QTest::addColumn<bool>("deviceGone");
+    QTest::newRow("device unplugged") << long(-ENODEV) << true;
+    QTest::newRow("input/output error, device still there") << long(-EIO) << false;
+}
+
 void TestRawMidiOutputPort::failurePartWayIsLoggedAndDropsTheRest()
 {
+    QFETCH(long, error);
+    QFETCH(bool, deviceGone);
     StandInRawMidi device;
     device.setBytesPerWrite(256);
     device.setAcceptLimit(0);
-    device.failAfter(5000, -ENODEV);
+    device.failAfter(5000, error);
     const QByteArray image = sysexStream(14307, 14307, 5);
 
     QTest::ignoreMessage(QtDebugMsg,
@@ -147,8 +158,10 @@ void TestRawMidiOutputPort::failurePartWayIsLoggedAndDropsTheRest()
         send(port, sysexStream(67, 67, 7));
         device.setAcceptLimit(-1);
         QTRY_COMPARE_WITH_TIMEOUT(device.received().size(), 5000, 20000);
-        // A dead port: the port manager closes it at its next poll and opens it again.
+        // A dead port: the port manager closes it at its next poll and opens it again, telling a
+        // device that went from one that stays.
         QTRY_VERIFY(port.failed());
+        QCOMPARE(port.deviceGone(), deviceGone);
         closing.start();
     }
     // Nothing was left to drop: closing after a failure does not wait for its grace.
@@ -250,6 +263,7 @@ void TestRawMidiOutputPort::idlePortNoticesItsDeviceWentAndCameBack()
 
     device.replug();
     QTRY_VERIFY(port.failed());
+    QVERIFY(port.deviceGone());
 }
 
 QTEST_GUILESS_MAIN(TestRawMidiOutputPort)

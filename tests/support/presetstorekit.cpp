@@ -4,6 +4,7 @@
 #include "testbundle.h"
 
 #include <QJsonDocument>
+#include <QMutex>
 
 namespace PresetStoreKit {
 
@@ -61,9 +62,12 @@ namespace {
 
 LogCapture *activeCapture = nullptr;
 QtMessageHandler previousHandler = nullptr;
+// Ports log from threads of their own, at times while the GUI thread logs too.
+QMutex captureLock;
 
 void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    QMutexLocker guard(&captureLock);
     if (activeCapture) {
         activeCapture->messages.append(message);
         activeCapture->sources.append(
@@ -90,6 +94,7 @@ LogCapture::~LogCapture()
 
 QStringList LogCapture::startingWith(const QString &prefix) const
 {
+    QMutexLocker guard(&captureLock);
     QStringList found;
     for (const QString &message : messages) {
         if (message.startsWith(prefix)) {
@@ -101,6 +106,7 @@ QStringList LogCapture::startingWith(const QString &prefix) const
 
 bool LogCapture::mentions(const QString &text) const
 {
+    QMutexLocker guard(&captureLock);
     for (const QString &message : messages) {
         if (message.contains(text)) {
             return true;
