@@ -156,12 +156,15 @@ void TestRawDeviceLink::otherPortsComingAndGoingKeepTheDevicesPorts()
     LogCapture log;
     const QByteArray image = presetImage();
     send(image);
+    // Held while the lists change, however slowly the polls come: the image is still draining.
+    midi->device.setOutputBuffer(4096, 0);
 
     midi->setPortNames({QStringLiteral("Other Port 1"), devicePort});
     QTRY_COMPARE(connections->count(), 2);
     midi->setPortNames({devicePort, QStringLiteral("Midi Through Port-0")});
     QTRY_COMPARE(connections->count(), 3);
     QVERIFY(midi->device.received().size() < firmwareQuery().size() + image.size());
+    midi->device.setOutputBuffer(4096, 5000);
 
     QCOMPARE(connections->last().first().toBool(), true);
     QVERIFY(link->connected);

@@ -130,17 +130,23 @@ void TestRawMidiInputPort::replyRightAfterAReopenArrives()
     MidiService::install(&service);
     {
         MidiManager manager(nullptr);
-        QSignalSpy received(&manager, SIGNAL(signal_ReceiveMidiInput(QString, MidiMessage)));
+        // Collected on this thread, as the device link does: the reader's signal is queued here.
+        QObject guiThread;
+        QStringList sources;
+        QList<QByteArray> messages;
+        connect(&manager, &MidiManager::signal_ReceiveMidiInput, &guiThread,
+            [&](const QString &source, const MidiMessage &message) {
+                sources.append(source);
+                messages.append(bytesOf(message));
+            });
         QVERIFY(manager.openInputDevice(devicePort));
         // The device link opens the port again at the first poll and at every replug.
         QVERIFY(manager.openInputDevice(devicePort));
         QCOMPARE(service.device.openStreamCount(), 1);
         service.device.give(reply(80), 256);
 
-        // The reader may deliver before a wait could start: wait for the count instead.
-        QTRY_COMPARE(received.count(), 1);
-        QCOMPARE(received.at(0).at(0).toString(), devicePort);
-        QCOMPARE(bytesOf(received.at(0).at(1).value<juce::MidiMessage>()), reply(80));
+        QTRY_COMPARE(messages, QList<QByteArray> {reply(80)});
+        QCOMPARE(sources, QStringList {devicePort});
     }
     MidiService::install(nullptr);
 }

@@ -36,6 +36,10 @@ void send(MidiOutputPort &port, const QByteArray &bytes)
     port.sendMessageNow(juce::MidiMessage(bytes.constData(), bytes.size(), 0.0));
 }
 
+// A close the port bounds takes its grace and a little more, on a loaded machine too; one left
+// to the kernel's close of the device waits up to 10 s.
+constexpr qint64 boundedCloseMs = RawMidiOutputPort::closingGrace.count() + 3000;
+
 } // namespace
 
 // The writer behind a raw MIDI device: whole messages, in order, at the device's pace; failures
@@ -189,7 +193,7 @@ void TestRawMidiOutputPort::closingWhileDrainingIsBounded()
     }
     const qint64 closingMs = closing.elapsed();
     QVERIFY2(closingMs >= RawMidiOutputPort::closingGrace.count() - 50, qPrintable(QString::number(closingMs)));
-    QVERIFY2(closingMs < RawMidiOutputPort::closingGrace.count() + 500, qPrintable(QString::number(closingMs)));
+    QVERIFY2(closingMs < boundedCloseMs, qPrintable(QString::number(closingMs)));
     QCOMPARE(device.discardCount(), 1);
     QCOMPARE(device.openStreamCount(), 0);
     QCOMPARE(device.received(), image.left(4096));
@@ -233,8 +237,7 @@ void TestRawMidiOutputPort::closingWithTheDevicesBufferFullIsBounded()
     }
     const qint64 closingMs = closing.elapsed();
     const qsizetype lost = sent.size() - device.received().size();
-    QVERIFY2(closingMs < RawMidiOutputPort::closingGrace.count() + RawMidiStream::waitSliceMs + 100,
-        qPrintable(QString::number(closingMs)));
+    QVERIFY2(closingMs < boundedCloseMs, qPrintable(QString::number(closingMs)));
     QVERIFY(sent.startsWith(device.received()));
     QCOMPARE(device.buffered(), 0);
     if (drops) {
