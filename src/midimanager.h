@@ -51,7 +51,8 @@ public:
     // Opens (or opens again) the port of that name; false when it is not listed or does not open.
     bool openInputDevice(QString name);
     bool openOutputDevice(QString name);
-    // False when no port of that name is open. A port waiting to be opened again is not.
+    // False when no port of that name is open. Either way a port of that name that failed is no
+    // longer opened again.
     bool closeInputDevice(QString name);
     bool closeOutputDevice(QString name);
 
@@ -83,7 +84,7 @@ private:
         int failures = 0;
         // Since the last reopen; invalid before it.
         QElapsedTimer sinceReopen;
-        // Of the reopen now due, 0 when none is: one cancelled since finds another here.
+        // Of the reopen now due, 0 when none is: a reopen whose id is not here was cancelled.
         quint64 reopenId = 0;
     };
 

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void portThatKeepsFailingIsReopenedAfterGrowingWaits();
     void portListChangeDuringAWaitLeavesTheWait();
     void portWorkingAgainFailsAfreshAtItsNextFailure();
+    void closingThePortsEndsTheWaitForAReopen();
 
 private:
     // Starts the link with the main window's connections, waits for the first poll's report and
@@ -287,6 +288,22 @@ void TestRawDeviceLink::portWorkingAgainFailsAfreshAtItsNextFailure()
     QVERIFY(midi->device.openTimes(RawMidiDirection::Output).last() - failingSince < foundWithinMs);
     QCOMPARE(failureLines(RawMidiDirection::Output, log).size(), 2);
     QCOMPARE(connections->count(), 1);
+}
+
+// The editor closes its ports on the way out while a failed one waits: it stays closed.
+void TestRawDeviceLink::closingThePortsEndsTheWaitForAReopen()
+{
+    startConnected();
+    const int opened = midi->device.openTimes(RawMidiDirection::Output).size();
+    failEvery(RawMidiDirection::Output);
+    QVERIFY(sendUntilOpened(RawMidiDirection::Output, opened + 1, 3000));
+    send(firmwareQuery());
+    QTRY_VERIFY(!link->midiManager->isOutputOpen(devicePort));
+
+    link->slotClosePorts();
+    QVERIFY(
+        !QTest::qWaitFor([this] { return midi->device.openStreamCount() > 0; }, MidiManager::reopenWaitMs(2) + 500));
+    QCOMPARE(midi->device.openTimes(RawMidiDirection::Output).size(), opened + 1);
 }
 
 QTEST_MAIN(TestRawDeviceLink)
