@@ -4,7 +4,8 @@
 #include "testbundle.h"
 
 #include <QJsonDocument>
-#include <QMutex>
+
+#include <mutex>
 
 namespace PresetStoreKit {
 
@@ -62,12 +63,13 @@ namespace {
 
 LogCapture *activeCapture = nullptr;
 QtMessageHandler previousHandler = nullptr;
-// Ports log from threads of their own, at times while the GUI thread logs too.
-QMutex captureLock;
+// Ports log from threads of their own, at times while the GUI thread logs too. A standard mutex:
+// ThreadSanitizer sees it, unlike Qt's in its uninstrumented library.
+std::mutex captureLock;
 
 void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    QMutexLocker guard(&captureLock);
+    std::lock_guard<std::mutex> guard(captureLock);
     if (activeCapture) {
         activeCapture->messages.append(message);
         activeCapture->sources.append(
@@ -94,7 +96,7 @@ LogCapture::~LogCapture()
 
 QStringList LogCapture::startingWith(const QString &prefix) const
 {
-    QMutexLocker guard(&captureLock);
+    std::lock_guard<std::mutex> guard(captureLock);
     QStringList found;
     for (const QString &message : messages) {
         if (message.startsWith(prefix)) {
@@ -106,7 +108,7 @@ QStringList LogCapture::startingWith(const QString &prefix) const
 
 bool LogCapture::mentions(const QString &text) const
 {
-    QMutexLocker guard(&captureLock);
+    std::lock_guard<std::mutex> guard(captureLock);
     for (const QString &message : messages) {
         if (message.contains(text)) {
             return true;
