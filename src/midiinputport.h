@@ -21,6 +21,13 @@ public:
     {
         return false;
     }
+    // True once the port has failed because its device went (unplugged, even if it is back
+    // already), false when it failed with its device still there (a write or read error). Ports
+    // that cannot tell take any failure for the device going.
+    virtual bool deviceGone() const
+    {
+        return failed();
+    }
 };
 
 #endif // MIDIINPUTPORT_H

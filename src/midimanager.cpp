@@ -3,12 +3,19 @@
 #include "midiservice.h"
 
 #include <QDebug>
+#include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
 
 constexpr int pollIntervalMs = 500;
+constexpr int firstReopenWaitMs = 1000;
+constexpr int longestReopenWaitMs = 8000;
+// A port that has stayed open this long since its reopen works again: its next failure starts
+// a new run of failures.
+constexpr int workingAgainAfterMs = longestReopenWaitMs;
 
 // Removes the named port (deleting it closes it) and moves every later position down by one,
 // so each other name keeps pointing at its own port.
@@ -23,17 +30,24 @@ template <typename Port> void removePort(juce::OwnedArray<Port>& ports, QMap<QSt
     }
 }
 
-// Closes the open ports whose names are no longer listed, and those that failed (their device
-// went, perhaps to come back at once under the same name). True when it closed any.
+// Closes the open ports whose names are no longer listed, and those that failed. True when it
+// closed any whose device went (perhaps to come back at once under the same name); the names of
+// those that failed with their device still there go to failing instead.
 template <typename Port>
-bool dropGonePorts(
-    juce::OwnedArray<Port>& ports, QMap<QString, int>& index, const QStringList& listed, const char* direction)
+bool dropGonePorts(juce::OwnedArray<Port>& ports, QMap<QString, int>& index, const QStringList& listed,
+    const char* direction, QStringList& failing)
 {
     bool dropped = false;
     const QStringList openNames = index.keys();
     for (const QString& name : openNames) {
         const bool isListed = listed.contains(name);
-        const bool failed = ports[index.value(name)]->failed();
+        const Port* port = ports[index.value(name)];
+        const bool failed = port->failed();
+        if (isListed && failed && !port->deviceGone()) {
+            removePort(ports, index, name);
+            failing.append(name);
+            continue;
+        }
         if (isListed && failed) {
             qDebug().noquote()
                 << QStringLiteral("____%1 \"%2\" failed: it is closed, to be opened again.").arg(direction, name);
@@ -68,14 +82,18 @@ MidiManager::MidiManager(QObject* parent)
 QStringList MidiManager::getInputDevices()
 {
     const QStringList names = service->inputPortNames();
-    inputPortDropped |= dropGonePorts(openInputs, inputIndex, names, "Input");
+    QStringList failing;
+    inputPortDropped |= dropGonePorts(openInputs, inputIndex, names, "Input", failing);
+    inputPortDropped |= followFailedPorts(Direction::Input, names, failing);
     return names;
 }
 
 QStringList MidiManager::getOutputDevices()
 {
     const QStringList names = service->outputPortNames();
-    outputPortDropped |= dropGonePorts(openOutputs, outputIndex, names, "Output");
+    QStringList failing;
+    outputPortDropped |= dropGonePorts(openOutputs, outputIndex, names, "Output", failing);
+    outputPortDropped |= followFailedPorts(Direction::Output, names, failing);
     return names;
 }
 
@@ -119,8 +137,93 @@ bool MidiManager::isOutputOpen(const QString& name) const
     return outputIndex.contains(name);
 }
 
+bool MidiManager::holdsInput(const QString& name) const
+{
+    return isInputOpen(name) || failingInputs.value(name).reopenId != 0;
+}
+
+bool MidiManager::holdsOutput(const QString& name) const
+{
+    return isOutputOpen(name) || failingOutputs.value(name).reopenId != 0;
+}
+
+int MidiManager::reopenWaitMs(int failuresInARow)
+{
+    if (failuresInARow <= 1) {
+        return 0;
+    }
+    const int doublings = std::min(failuresInARow - 2, 3);
+    return std::min(firstReopenWaitMs << doublings, longestReopenWaitMs);
+}
+
+QMap<QString, MidiManager::FailingPort>& MidiManager::failingPorts(Direction direction)
+{
+    return direction == Direction::Input ? failingInputs : failingOutputs;
+}
+
+void MidiManager::reopenLater(Direction direction, const QString& name)
+{
+    FailingPort& port = failingPorts(direction)[name];
+    const bool soonAfterReopen = port.sinceReopen.isValid() && !port.sinceReopen.hasExpired(workingAgainAfterMs);
+    port.failures = soonAfterReopen ? port.failures + 1 : 1;
+    if (port.failures == 1) {
+        qDebug().noquote() << QStringLiteral("____%1 \"%2\" failed, its device still there: it is opened again at "
+                                             "once, then after waits of up to %3 s while it keeps failing.")
+                                  .arg(direction == Direction::Input ? "Input" : "Output", name)
+                                  .arg(longestReopenWaitMs / 1000);
+    }
+    const quint64 reopenId = ++lastReopenId;
+    port.reopenId = reopenId;
+    // On the GUI thread, as every open: the port lists and ports are touched nowhere else.
+    QTimer::singleShot(reopenWaitMs(port.failures), Qt::PreciseTimer, this,
+        [this, direction, name, reopenId] { reopenFailedPort(direction, name, reopenId); });
+}
+
+bool MidiManager::followFailedPorts(Direction direction, const QStringList& listed, const QStringList& justFailed)
+{
+    for (const QString& name : justFailed) {
+        reopenLater(direction, name);
+    }
+    bool wasToReopen = false;
+    QMap<QString, FailingPort>& failing = failingPorts(direction);
+    for (auto port = failing.begin(); port != failing.end();) {
+        if (listed.contains(port.key())) {
+            ++port;
+        } else {
+            wasToReopen |= port.value().reopenId != 0;
+            port = failing.erase(port);
+        }
+    }
+    return wasToReopen;
+}
+
+void MidiManager::reopenFailedPort(Direction direction, const QString& name, quint64 reopenId)
+{
+    const bool isInput = direction == Direction::Input;
+    // The list read forgets the reopen if the device went meanwhile.
+    if (isInput) {
+        getInputDevices();
+    } else {
+        getOutputDevices();
+    }
+    QMap<QString, FailingPort>& failing = failingPorts(direction);
+    if (failing.value(name).reopenId != reopenId) {
+        return;
+    }
+    // Opening closes any port of the name first, which ends its run: the run is kept aside.
+    FailingPort run = failing.take(name);
+    const bool opened = isInput ? openInputDevice(name) : openOutputDevice(name);
+    run.reopenId = 0;
+    run.sinceReopen.start();
+    failing.insert(name, run);
+    if (!opened) {
+        reopenLater(direction, name);
+    }
+}
+
 bool MidiManager::closeInputDevice(QString name)
 {
+    failingInputs.remove(name);
     const auto found = inputIndex.constFind(name);
     if (found == inputIndex.constEnd()) {
         return false;
@@ -132,6 +235,7 @@ bool MidiManager::closeInputDevice(QString name)
 
 bool MidiManager::closeOutputDevice(QString name)
 {
+    failingOutputs.remove(name);
     if (!outputIndex.contains(name)) {
         return false;
     }

@@ -5,6 +5,7 @@
 #include "midiinputreceiver.h"
 #include "midioutputport.h"
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QObject>
 #include <QStringList>
@@ -23,7 +24,8 @@ Q_DECLARE_METATYPE(juce::MidiMessage)
 
 // The program's one window onto the system's MIDI ports: lists them, opens and closes them by
 // name, sends to open outputs, polls the port lists every 500 ms and reports each change, and
-// hands every message that arrives on an open input on as a signal (from the MIDI thread).
+// hands every message that arrives on an open input on as a signal (from the MIDI thread). A
+// port that fails while its device stays listed is no change: the manager opens it again itself.
 class MidiManager : public QObject, public MidiInputReceiver {
     Q_OBJECT
 
@@ -38,10 +40,19 @@ public:
     // Whether a port of that name is open (as of the last port-list read).
     bool isInputOpen(const QString& name) const;
     bool isOutputOpen(const QString& name) const;
+    // Whether a port of that name is open, or failed with its device still there and is to be
+    // opened again by the manager: the caller must not open it itself.
+    bool holdsInput(const QString& name) const;
+    bool holdsOutput(const QString& name) const;
+    // How long a port that failed with its device still there waits before it is opened again,
+    // by its failures in a row (each soon after the reopen before it): at once after the first,
+    // then 1 s, 2 s, 4 s, and 8 s from then on.
+    static int reopenWaitMs(int failuresInARow);
     // Opens (or opens again) the port of that name; false when it is not listed or does not open.
     bool openInputDevice(QString name);
     bool openOutputDevice(QString name);
-    // False when no port of that name is open.
+    // False when no port of that name is open. Either way a port of that name that failed is no
+    // longer opened again.
     bool closeInputDevice(QString name);
     bool closeOutputDevice(QString name);
 
@@ -66,8 +77,27 @@ private Q_SLOTS:
     void slot_PollDevices();
 
 private:
+    enum class Direction { Input, Output };
+    // A port that failed with its device still listed: closed, and opened again by the manager.
+    struct FailingPort {
+        // In a row, each soon after the reopen before it.
+        int failures = 0;
+        // Since the last reopen; invalid before it.
+        QElapsedTimer sinceReopen;
+        // Of the reopen now due, 0 when none is: a reopen whose id is not here was cancelled.
+        quint64 reopenId = 0;
+    };
+
     MidiOutputPort* sendingPort(
         const QString& name, const char* failure, const char* notFound, std::optional<int> size = std::nullopt) const;
+    QMap<QString, FailingPort>& failingPorts(Direction direction);
+    // Sets the reopen of each port that just failed with its device still there, and forgets the
+    // failed ports whose names are no longer listed: their device went. True when one of those
+    // was still to be opened again, a port closed for the next poll to report.
+    bool followFailedPorts(Direction direction, const QStringList& listed, const QStringList& justFailed);
+    // Counts the failure of the port just closed and sets its reopen, one log line per run.
+    void reopenLater(Direction direction, const QString& name);
+    void reopenFailedPort(Direction direction, const QString& name, quint64 reopenId);
 
     MidiService* const service;
     QTimer pollTimer;
@@ -81,6 +111,9 @@ private:
     // report of its direction.
     bool inputPortDropped = false;
     bool outputPortDropped = false;
+    QMap<QString, FailingPort> failingInputs;
+    QMap<QString, FailingPort> failingOutputs;
+    quint64 lastReopenId = 0;
 };
 
 #endif // MIDIMANAGER_H

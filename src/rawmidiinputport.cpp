@@ -49,6 +49,11 @@ bool RawMidiInputPort::failed() const
     return hasFailed;
 }
 
+bool RawMidiInputPort::deviceGone() const
+{
+    return deviceWent;
+}
+
 void RawMidiInputPort::readUntilStopped()
 {
     MidiInputPort *const source = this;
@@ -63,6 +68,7 @@ void RawMidiInputPort::readUntilStopped()
         } else {
             qDebug() << "____ERROR: Cannot read from" << portName << "--"
                      << qPrintable(qt_error_string(static_cast<int>(-count)));
+            deviceWent = count == -ENODEV;
             hasFailed = true;
             return;
         }

@@ -26,8 +26,10 @@ public:
     void start() override;
     // Returns once the reader has stopped: nothing reaches the receiver after it.
     void stop() override;
-    // True once a read failed: the reader has ended, the device is gone.
+    // True once a read failed: the reader has ended.
     bool failed() const override;
+    // True once the failed read was the device's absence (-ENODEV).
+    bool deviceGone() const override;
 
 private:
     void readUntilStopped();
@@ -38,6 +40,8 @@ private:
     juce::MidiDataConcatenator assembler {256};
     std::atomic<bool> stopping {false};
     std::atomic<bool> hasFailed {false};
+    // Set before hasFailed: whoever sees the failure sees its cause too.
+    std::atomic<bool> deviceWent {false};
     std::thread reader;
 };
 

@@ -42,6 +42,11 @@ bool RawMidiOutputPort::failed() const
     return hasFailed;
 }
 
+bool RawMidiOutputPort::deviceGone() const
+{
+    return deviceWent;
+}
+
 void RawMidiOutputPort::sendMessageNow(const juce::MidiMessage &message)
 {
     // A copy: the caller's message is gone once the call returns, while its bytes may still drain.
@@ -89,6 +94,7 @@ void RawMidiOutputPort::writeMessage(const QByteArray &message)
     while (sent < message.size()) {
         const long taken = device->write(bytes + sent, static_cast<std::size_t>(message.size() - sent));
         if (taken < 0 && taken != -EAGAIN) {
+            deviceWent = taken == -ENODEV;
             hasFailed = true;
             dropQueued(qPrintable(qt_error_string(static_cast<int>(-taken))), sent, message.size());
             return;
@@ -141,6 +147,7 @@ long RawMidiOutputPort::heldByDevice()
 {
     const long held = device->heldForOutput();
     if (held == -ENODEV) {
+        deviceWent = true;
         hasFailed = true;
     }
     return held;

@@ -29,6 +29,8 @@ public:
     QString name() const override;
     void sendMessageNow(const juce::MidiMessage &message) override;
     bool failed() const override;
+    // True once the failure was the device's absence (-ENODEV).
+    bool deviceGone() const override;
 
     static constexpr std::chrono::milliseconds closingGrace {1000};
     // How often an idle port asks its device whether it is still there: an unplugged device says
@@ -62,6 +64,8 @@ private:
     bool abandoned = false;
     bool writerDone = false;
     std::atomic<bool> hasFailed {false};
+    // Set before hasFailed: whoever sees the failure sees its cause too.
+    std::atomic<bool> deviceWent {false};
     // Declared last: it starts once everything it uses is in place.
     std::thread writer;
 };

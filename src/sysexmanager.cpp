@@ -134,14 +134,15 @@ void SysexManager::slotMidiOutputsChanged()
     const QStringList outputs = midiManager->getOutputDevices();
     qDebug() << "____New Output Devices:" << outputs;
     // The device's port failed while its name stayed listed: the device went and is back already
-    // (a quick replug, a reset after a firmware update). That is a new connection.
-    const bool cameBack = connected && outputs.contains(portName) && !midiManager->isOutputOpen(portName);
+    // (a quick replug, a reset after a firmware update). That is a new connection. A port that
+    // failed with its device still there is held by the port manager, which opens it again.
+    const bool cameBack = connected && outputs.contains(portName) && !midiManager->holdsOutput(portName);
     if (outputs.isEmpty()) {
         connected = false;
         midiManager->closeOutputDevice(portName);
     } else {
         // An open port is kept: opening it again would cut a message still going out.
-        connected = midiManager->isOutputOpen(portName) || midiManager->openOutputDevice(portName);
+        connected = midiManager->holdsOutput(portName) || midiManager->openOutputDevice(portName);
     }
     if (!connected || cameBack) {
         firmwareOk = false;
@@ -163,7 +164,7 @@ void SysexManager::slotMidiInputsChanged()
     qDebug() << "____New Input Devices:" << inputs;
     if (inputs.isEmpty()) {
         midiManager->closeInputDevice(portName);
-    } else if (!midiManager->isInputOpen(portName)) {
+    } else if (!midiManager->holdsInput(portName)) {
         midiManager->openInputDevice(portName);
     }
 }

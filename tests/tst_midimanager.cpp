@@ -51,6 +51,8 @@ private Q_SLOTS:
     void failedSendsStillDropVanishedPorts();
     void channelMessages_data();
     void channelMessages();
+    void failedPortWaitsLongerWhileItKeepsFailing_data();
+    void failedPortWaitsLongerWhileItKeepsFailing();
 
 private:
     void startManager();
@@ -367,6 +369,28 @@ void TestMidiManager::channelMessages()
     QCOMPARE(midi->sentMessages(devicePort), QList<QByteArray>({ bytes }));
     QTest::ignoreMessage(QtDebugMsg, qPrintable(notFoundLine));
     send(otherPort);
+}
+
+void TestMidiManager::failedPortWaitsLongerWhileItKeepsFailing_data()
+{
+    QTest::addColumn<int>("failuresInARow");
+    QTest::addColumn<int>("waitMs");
+    QTest::newRow("first failure") << 1 << 0;
+    QTest::newRow("second") << 2 << 1000;
+    QTest::newRow("third") << 3 << 2000;
+    QTest::newRow("fourth") << 4 << 4000;
+    QTest::newRow("fifth") << 5 << 8000;
+    QTest::newRow("sixth") << 6 << 8000;
+    QTest::newRow("an hour of failures") << 450 << 8000;
+}
+
+// A port that fails with its device still there is opened again at once, then after waits that
+// double up to 8 s, and stay there however long it keeps failing.
+void TestMidiManager::failedPortWaitsLongerWhileItKeepsFailing()
+{
+    QFETCH(int, failuresInARow);
+    QFETCH(int, waitMs);
+    QCOMPARE(MidiManager::reopenWaitMs(failuresInARow), waitMs);
 }
 
 QTEST_MAIN(TestMidiManager)

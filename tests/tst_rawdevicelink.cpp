@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <cerrno>
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -29,7 +31,19 @@ QByteArray presetImage()
     return bytes.append(char(0xf7));
 }
 
+// On the stand-in's clock of its open times.
+qint64 nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A failure is found at the next port poll, 500 ms at most; the test looks every 50 ms.
+constexpr qint64 foundWithinMs = 800;
+
 } // namespace
+
+Q_DECLARE_METATYPE(RawMidiDirection)
 
 // The device link over the Vantelo's raw MIDI device, as on a Linux desktop where other MIDI
 // ports come and go, and where the Vantelo can be unplugged and back within one port poll.
@@ -44,12 +58,23 @@ private Q_SLOTS:
     void otherPortsComingAndGoingKeepTheDevicesPorts();
     void deviceBackWithinOnePollIsConnectedAgain_data();
     void deviceBackWithinOnePollIsConnectedAgain();
+    void portThatKeepsFailingIsReopenedAfterGrowingWaits_data();
+    void portThatKeepsFailingIsReopenedAfterGrowingWaits();
+    void portListChangeDuringAWaitLeavesTheWait();
+    void portWorkingAgainFailsAfreshAtItsNextFailure();
+    void closingThePortsEndsTheWaitForAReopen();
 
 private:
     // Starts the link with the main window's connections, waits for the first poll's report and
     // the firmware query, and takes the firmware as matched.
     void startConnected();
     void send(QByteArray bytes);
+    // Makes every write (Output) or every read (Input) of the device fail, its name still listed.
+    void failEvery(RawMidiDirection direction);
+    // Sends the firmware query and waits for the port of that direction to be opened the count-th
+    // time; false when it was not within the timeout.
+    bool sendUntilOpened(RawMidiDirection direction, int count, int timeoutMs);
+    QStringList failureLines(RawMidiDirection direction, const LogCapture &log) const;
 
     std::unique_ptr<StandInRawMidiService> midi;
     std::unique_ptr<SysexManager> link;
@@ -99,6 +124,27 @@ void TestRawDeviceLink::send(QByteArray bytes)
     link->slotSendSettingsOrPresetImage(bytes.data(), bytes.size());
 }
 
+void TestRawDeviceLink::failEvery(RawMidiDirection direction)
+{
+    if (direction == RawMidiDirection::Output) {
+        midi->device.failAfter(0, -EIO);
+    } else {
+        midi->device.failReads(-EIO);
+    }
+}
+
+bool TestRawDeviceLink::sendUntilOpened(RawMidiDirection direction, int count, int timeoutMs)
+{
+    send(firmwareQuery());
+    return QTest::qWaitFor([&] { return midi->device.openTimes(direction).size() == count; }, timeoutMs);
+}
+
+QStringList TestRawDeviceLink::failureLines(RawMidiDirection direction, const LogCapture &log) const
+{
+    const char *name = direction == RawMidiDirection::Output ? "Output" : "Input";
+    return log.startingWith(QStringLiteral("____%1 \"%2\" failed").arg(name, devicePort));
+}
+
 // A soft synth started, a second USB device plugged in: the port lists change while the preset
 // image still drains at the device's pace. The device's ports stay open, and the image arrives
 // whole.
@@ -111,12 +157,15 @@ void TestRawDeviceLink::otherPortsComingAndGoingKeepTheDevicesPorts()
     LogCapture log;
     const QByteArray image = presetImage();
     send(image);
+    // Held while the lists change, however slowly the polls come: the image is still draining.
+    midi->device.setOutputBuffer(4096, 0);
 
     midi->setPortNames({QStringLiteral("Other Port 1"), devicePort});
     QTRY_COMPARE(connections->count(), 2);
     midi->setPortNames({devicePort, QStringLiteral("Midi Through Port-0")});
     QTRY_COMPARE(connections->count(), 3);
     QVERIFY(midi->device.received().size() < firmwareQuery().size() + image.size());
+    midi->device.setOutputBuffer(4096, 5000);
 
     QCOMPARE(connections->last().first().toBool(), true);
     QVERIFY(link->connected);
@@ -157,6 +206,104 @@ void TestRawDeviceLink::deviceBackWithinOnePollIsConnectedAgain()
     QCOMPARE(midi->device.streamsOpened(), 4);
     QTRY_COMPARE(midi->device.received().count(firmwareQuery()), 2);
     QVERIFY(link->queryTimer->isActive());
+}
+
+void TestRawDeviceLink::portThatKeepsFailingIsReopenedAfterGrowingWaits_data()
+{
+    QTest::addColumn<RawMidiDirection>("direction");
+    QTest::newRow("every write fails") << RawMidiDirection::Output;
+    QTest::newRow("every read fails") << RawMidiDirection::Input;
+}
+
+// A port that fails again at once after each reopen, its device listed all the while: it is
+// opened again at once, then after 1 s, 2 s and 4 s. The window goes on showing the device
+// connected, and the log says it once.
+void TestRawDeviceLink::portThatKeepsFailingIsReopenedAfterGrowingWaits()
+{
+    QFETCH(RawMidiDirection, direction);
+    startConnected();
+    LogCapture log;
+    const int opened = midi->device.openTimes(direction).size();
+    const qint64 failingSince = nowMs();
+    failEvery(direction);
+
+    const int reopens = 4;
+    for (int reopen = 1; reopen <= reopens; ++reopen) {
+        QVERIFY(sendUntilOpened(direction, opened + reopen, MidiManager::reopenWaitMs(reopen) + 3000));
+    }
+    QList<qint64> tries = midi->device.openTimes(direction).mid(opened - 1);
+    tries[0] = failingSince;
+    for (int reopen = 1; reopen <= reopens; ++reopen) {
+        const qint64 waited = tries.at(reopen) - tries.at(reopen - 1);
+        const int wait = MidiManager::reopenWaitMs(reopen);
+        QVERIFY2(waited >= wait && waited < wait + foundWithinMs,
+            qPrintable(QStringLiteral("reopen %1 after %2 ms").arg(reopen).arg(waited)));
+    }
+
+    QCOMPARE(connections->count(), 1);
+    QVERIFY(link->connected);
+    QCOMPARE(failureLines(direction, log).size(), 1);
+}
+
+// Another port comes while the failed port waits to be opened again: the link shows the change
+// as a connection, not the device gone and back, and leaves the reopen to its wait.
+void TestRawDeviceLink::portListChangeDuringAWaitLeavesTheWait()
+{
+    startConnected();
+    const int opened = midi->device.openTimes(RawMidiDirection::Output).size();
+    failEvery(RawMidiDirection::Output);
+    QVERIFY(sendUntilOpened(RawMidiDirection::Output, opened + 1, 3000));
+    send(firmwareQuery());
+    QTRY_VERIFY(!link->midiManager->isOutputOpen(devicePort));
+    const qint64 closed = nowMs();
+
+    midi->setPortNames({QStringLiteral("Other Port 1"), devicePort});
+    QTRY_COMPARE(connections->count(), 2);
+    QCOMPARE(connections->last().first().toBool(), true);
+    QTRY_COMPARE(midi->device.openTimes(RawMidiDirection::Output).size(), opened + 2);
+    const qint64 waited = midi->device.openTimes(RawMidiDirection::Output).last() - closed;
+    // The test saw the port closed up to one look after the wait began.
+    QVERIFY2(waited >= MidiManager::reopenWaitMs(2) - 100, qPrintable(QString::number(waited)));
+    QCOMPARE(connections->count(), 2);
+}
+
+// A port that stays open for as long as the longest wait works again: when it fails next, it is
+// opened again at once, and the log says so again.
+void TestRawDeviceLink::portWorkingAgainFailsAfreshAtItsNextFailure()
+{
+    startConnected();
+    LogCapture log;
+    const int opened = midi->device.openTimes(RawMidiDirection::Output).size();
+    failEvery(RawMidiDirection::Output);
+    QVERIFY(sendUntilOpened(RawMidiDirection::Output, opened + 1, 3000));
+    QVERIFY(sendUntilOpened(RawMidiDirection::Output, opened + 2, MidiManager::reopenWaitMs(2) + 3000));
+    midi->device.failAfter(-1, 0);
+    send(firmwareQuery());
+    QTRY_COMPARE(midi->device.received(), firmwareQuery() + firmwareQuery());
+
+    QVERIFY(!connections->wait(MidiManager::reopenWaitMs(10) + 500));
+    failEvery(RawMidiDirection::Output);
+    const qint64 failingSince = nowMs();
+    QVERIFY(sendUntilOpened(RawMidiDirection::Output, opened + 3, 3000));
+    QVERIFY(midi->device.openTimes(RawMidiDirection::Output).last() - failingSince < foundWithinMs);
+    QCOMPARE(failureLines(RawMidiDirection::Output, log).size(), 2);
+    QCOMPARE(connections->count(), 1);
+}
+
+// The editor closes its ports on the way out while a failed one waits: it stays closed.
+void TestRawDeviceLink::closingThePortsEndsTheWaitForAReopen()
+{
+    startConnected();
+    const int opened = midi->device.openTimes(RawMidiDirection::Output).size();
+    failEvery(RawMidiDirection::Output);
+    QVERIFY(sendUntilOpened(RawMidiDirection::Output, opened + 1, 3000));
+    send(firmwareQuery());
+    QTRY_VERIFY(!link->midiManager->isOutputOpen(devicePort));
+
+    link->slotClosePorts();
+    QVERIFY(
+        !QTest::qWaitFor([this] { return midi->device.openStreamCount() > 0; }, MidiManager::reopenWaitMs(2) + 500));
+    QCOMPARE(midi->device.openTimes(RawMidiDirection::Output).size(), opened + 1);
 }
 
 QTEST_MAIN(TestRawDeviceLink)

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void replyInPiecesArrivesWhole();
     void nothingArrivesWhileStopped();
     void replyRightAfterAReopenArrives();
+    void readFailureIsLoggedAndEndsTheReader_data();
     void readFailureIsLoggedAndEndsTheReader();
 };
 
@@ -129,23 +130,39 @@ void TestRawMidiInputPort::replyRightAfterAReopenArrives()
     MidiService::install(&service);
     {
         MidiManager manager(nullptr);
-        QSignalSpy received(&manager, SIGNAL(signal_ReceiveMidiInput(QString, MidiMessage)));
+        // Collected on this thread, as the device link does: the reader's signal is queued here.
+        QObject guiThread;
+        QStringList sources;
+        QList<QByteArray> messages;
+        connect(&manager, &MidiManager::signal_ReceiveMidiInput, &guiThread,
+            [&](const QString &source, const MidiMessage &message) {
+                sources.append(source);
+                messages.append(bytesOf(message));
+            });
         QVERIFY(manager.openInputDevice(devicePort));
         // The device link opens the port again at the first poll and at every replug.
         QVERIFY(manager.openInputDevice(devicePort));
         QCOMPARE(service.device.openStreamCount(), 1);
         service.device.give(reply(80), 256);
 
-        // The reader may deliver before a wait could start: wait for the count instead.
-        QTRY_COMPARE(received.count(), 1);
-        QCOMPARE(received.at(0).at(0).toString(), devicePort);
-        QCOMPARE(bytesOf(received.at(0).at(1).value<juce::MidiMessage>()), reply(80));
+        QTRY_COMPARE(messages, QList<QByteArray> {reply(80)});
+        QCOMPARE(sources, QStringList {devicePort});
     }
     MidiService::install(nullptr);
 }
 
+void TestRawMidiInputPort::readFailureIsLoggedAndEndsTheReader_data()
+{
+    QTest::addColumn<long>("error");
+    QTest::addColumn<bool>("deviceGone");
+    QTest::newRow("device unplugged") << long(-ENODEV) << true;
+    QTest::newRow("input/output error, device still there") << long(-EIO) << false;
+}
+
 void TestRawMidiInputPort::readFailureIsLoggedAndEndsTheReader()
 {
+    QFETCH(long, error);
+    QFETCH(bool, deviceGone);
     StandInRawMidi device;
     Collector collector;
     RawMidiInputPort port(device.open(RawMidiDirection::Input), devicePort, &collector);
@@ -153,10 +170,12 @@ void TestRawMidiInputPort::readFailureIsLoggedAndEndsTheReader()
         QtDebugMsg, QRegularExpression(QStringLiteral("^____ERROR: Cannot read from \"Vantelo Port 1\" -- .+")));
     port.start();
     QVERIFY(!port.failed());
-    device.failReads(-ENODEV);
+    device.failReads(error);
     QTRY_VERIFY(device.failedReadCount() > 0);
-    // The port is dead: the port manager closes it at its next poll and opens it again.
+    // The port is dead: the port manager closes it at its next poll and opens it again, telling
+    // a device that went from one that stays.
     QTRY_VERIFY(port.failed());
+    QCOMPARE(port.deviceGone(), deviceGone);
     port.stop();
     // One failed read ended the reader: it does not spin on a device that is gone.
     QCOMPARE(device.failedReadCount(), 1);

@@ -36,6 +36,10 @@ void send(MidiOutputPort &port, const QByteArray &bytes)
     port.sendMessageNow(juce::MidiMessage(bytes.constData(), bytes.size(), 0.0));
 }
 
+// A close the port bounds takes its grace and a little more, on a loaded machine too; one left
+// to the kernel's close of the device waits up to 10 s.
+constexpr qint64 boundedCloseMs = RawMidiOutputPort::closingGrace.count() + 3000;
+
 } // namespace
 
 // The writer behind a raw MIDI device: whole messages, in order, at the device's pace; failures
@@ -49,6 +53,7 @@ private Q_SLOTS:
     void messageArrivesWholeAtTheDevicesPace();
     void messagesInARowDoNotInterleave();
     void portKeepsItsOwnCopyOfTheBytes();
+    void failurePartWayIsLoggedAndDropsTheRest_data();
     void failurePartWayIsLoggedAndDropsTheRest();
     void closingWhileDrainingIsBounded();
     void closingWithTheDevicesBufferFullIsBounded_data();
@@ -128,12 +133,22 @@ void TestRawMidiOutputPort::portKeepsItsOwnCopyOfTheBytes()
     QCOMPARE(device.received(), first);
 }
 
+void TestRawMidiOutputPort::failurePartWayIsLoggedAndDropsTheRest_data()
+{
+    QTest::addColumn<long>("error");
+    QTest::addColumn<bool>("deviceGone");
+    QTest::newRow("device unplugged") << long(-ENODEV) << true;
+    QTest::newRow("input/output error, device still there") << long(-EIO) << false;
+}
+
 void TestRawMidiOutputPort::failurePartWayIsLoggedAndDropsTheRest()
 {
+    QFETCH(long, error);
+    QFETCH(bool, deviceGone);
     StandInRawMidi device;
     device.setBytesPerWrite(256);
     device.setAcceptLimit(0);
-    device.failAfter(5000, -ENODEV);
+    device.failAfter(5000, error);
     const QByteArray image = sysexStream(14307, 14307, 5);
 
     QTest::ignoreMessage(QtDebugMsg,
@@ -147,8 +162,10 @@ void TestRawMidiOutputPort::failurePartWayIsLoggedAndDropsTheRest()
         send(port, sysexStream(67, 67, 7));
         device.setAcceptLimit(-1);
         QTRY_COMPARE_WITH_TIMEOUT(device.received().size(), 5000, 20000);
-        // A dead port: the port manager closes it at its next poll and opens it again.
+        // A dead port: the port manager closes it at its next poll and opens it again, telling a
+        // device that went from one that stays.
         QTRY_VERIFY(port.failed());
+        QCOMPARE(port.deviceGone(), deviceGone);
         closing.start();
     }
     // Nothing was left to drop: closing after a failure does not wait for its grace.
@@ -176,7 +193,7 @@ void TestRawMidiOutputPort::closingWhileDrainingIsBounded()
     }
     const qint64 closingMs = closing.elapsed();
     QVERIFY2(closingMs >= RawMidiOutputPort::closingGrace.count() - 50, qPrintable(QString::number(closingMs)));
-    QVERIFY2(closingMs < RawMidiOutputPort::closingGrace.count() + 500, qPrintable(QString::number(closingMs)));
+    QVERIFY2(closingMs < boundedCloseMs, qPrintable(QString::number(closingMs)));
     QCOMPARE(device.discardCount(), 1);
     QCOMPARE(device.openStreamCount(), 0);
     QCOMPARE(device.received(), image.left(4096));
@@ -220,8 +237,7 @@ void TestRawMidiOutputPort::closingWithTheDevicesBufferFullIsBounded()
     }
     const qint64 closingMs = closing.elapsed();
     const qsizetype lost = sent.size() - device.received().size();
-    QVERIFY2(closingMs < RawMidiOutputPort::closingGrace.count() + RawMidiStream::waitSliceMs + 100,
-        qPrintable(QString::number(closingMs)));
+    QVERIFY2(closingMs < boundedCloseMs, qPrintable(QString::number(closingMs)));
     QVERIFY(sent.startsWith(device.received()));
     QCOMPARE(device.buffered(), 0);
     if (drops) {
@@ -250,6 +266,7 @@ void TestRawMidiOutputPort::idlePortNoticesItsDeviceWentAndCameBack()
 
     device.replug();
     QTRY_VERIFY(port.failed());
+    QVERIFY(port.deviceGone());
 }
 
 QTEST_GUILESS_MAIN(TestRawMidiOutputPort)

@@ -5,6 +5,8 @@
 
 #include <QJsonDocument>
 
+#include <mutex>
+
 namespace PresetStoreKit {
 
 QVariantMap defaultPreset(const QString &name)
@@ -61,9 +63,13 @@ namespace {
 
 LogCapture *activeCapture = nullptr;
 QtMessageHandler previousHandler = nullptr;
+// Ports log from threads of their own, at times while the GUI thread logs too. A standard mutex:
+// ThreadSanitizer sees it, unlike Qt's in its uninstrumented library.
+std::mutex captureLock;
 
 void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    std::lock_guard<std::mutex> guard(captureLock);
     if (activeCapture) {
         activeCapture->messages.append(message);
         activeCapture->sources.append(
@@ -90,6 +96,7 @@ LogCapture::~LogCapture()
 
 QStringList LogCapture::startingWith(const QString &prefix) const
 {
+    std::lock_guard<std::mutex> guard(captureLock);
     QStringList found;
     for (const QString &message : messages) {
         if (message.startsWith(prefix)) {
@@ -101,6 +108,7 @@ QStringList LogCapture::startingWith(const QString &prefix) const
 
 bool LogCapture::mentions(const QString &text) const
 {
+    std::lock_guard<std::mutex> guard(captureLock);
     for (const QString &message : messages) {
         if (message.contains(text)) {
             return true;

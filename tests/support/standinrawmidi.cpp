@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cerrno>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 using Clock = std::chrono::steady_clock;
 
@@ -22,6 +24,7 @@ struct StandInRawMidi::State
     int discards = 0;
     int openStreams = 0;
     int streamsOpened = 0;
+    std::vector<std::pair<RawMidiDirection, Clock::time_point>> opens;
     int generation = 0;
 
     // The output buffer: capacity -1 means there is none.
@@ -80,6 +83,7 @@ public:
         generation = this->state->generation;
         ++this->state->openStreams;
         ++this->state->streamsOpened;
+        this->state->opens.emplace_back(direction, Clock::now());
     }
     ~Stream() override
     {
@@ -279,6 +283,18 @@ int StandInRawMidi::streamsOpened() const
 {
     std::lock_guard<std::mutex> guard(state->lock);
     return state->streamsOpened;
+}
+
+QList<qint64> StandInRawMidi::openTimes(RawMidiDirection direction) const
+{
+    std::lock_guard<std::mutex> guard(state->lock);
+    QList<qint64> times;
+    for (const auto &open : state->opens) {
+        if (open.first == direction) {
+            times.append(std::chrono::duration_cast<std::chrono::milliseconds>(open.second.time_since_epoch()).count());
+        }
+    }
+    return times;
 }
 
 void StandInRawMidi::give(const QByteArray &bytes, int pieceSize)

@@ -5,6 +5,7 @@
 #include "rawmidistream.h"
 
 #include <QByteArray>
+#include <QList>
 
 #include <condition_variable>
 #include <memory>
@@ -46,6 +47,8 @@ public:
     int openStreamCount() const;
     // How many streams were ever opened on it.
     int streamsOpened() const;
+    // When each stream of that direction was opened, in order: milliseconds on a steady clock.
+    QList<qint64> openTimes(RawMidiDirection direction) const;
 
     // Bytes for the program to read, in pieces of at most pieceSize bytes per read.
     void give(const QByteArray &bytes, int pieceSize);
