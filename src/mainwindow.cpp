@@ -30,7 +30,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDesktopServices>
-#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QHash>
 #include <QMenu>
@@ -48,10 +47,9 @@ constexpr char manualAddress[] = "https://www.dravenorinstruments.com/manuals/Va
 const QString toolTipsKey = QStringLiteral("toolTipsEnabled");
 const QString emptySlot = QStringLiteral("[EMPTY]");
 
-// The device gets this long to take a setlist before the send counts as done.
+// The device gets this long to take a setlist before the send counts as done; where its port
+// tells what the device has, the send lasts until it has it all (or gives up on it).
 constexpr int sendWaitMilliseconds = 3000;
-// A send in progress gets this long to finish before the ports close.
-constexpr int closeWaitMilliseconds = 4000;
 constexpr int firmwareUpdateDelayMilliseconds = 2000;
 
 constexpr int startWindowHeight = 670;
@@ -67,6 +65,7 @@ const char *const dirtySaveStyle = "QToolButton { background:red } QToolButton:p
 const QString keptFileHeading = QStringLiteral("A file the editor keeps needs attention.");
 const QString nothingImportedHeading = QStringLiteral("Nothing was imported from this file.");
 const QString firmwareNotSentHeading = QStringLiteral("The firmware could not be updated.");
+const QString setlistCutHeading = QStringLiteral("The setlist did not reach the Vantelo whole.");
 
 } // namespace
 
@@ -666,11 +665,26 @@ void MainWindow::slotCleanUpSetlist()
         presetInterface->slotSavePreset();
     }
     setlistTab->slotCleanUpSetlist();
+    // No second send inside this one's wait.
+    ui->update->setEnabled(false);
     slotSendPresets();
-    if (sysexManager->connected && !connectionLostWhileSending) {
+    ui->update->setEnabled(sysexManager->connected);
+    const SysexManager::SendProgress &send = sysexManager->sendProgress();
+    const bool arrivedWhole = !send.followed || send.arrived == send.total;
+    if (!arrivedWhole) {
+        noticeSetlistCut();
+    }
+    if (sysexManager->connected && !connectionLostWhileSending && arrivedWhole) {
         tabArea->setTabText(2, QStringLiteral("Setlist"));
         tabArea->setTabText(3, QStringLiteral("Settings"));
     }
+}
+
+void MainWindow::noticeSetlistCut()
+{
+    const SysexManager::SendProgress &send = sysexManager->sendProgress();
+    queueFileNotice({setlistCutHeading, sysexManager->portName,
+        QStringLiteral("%1 of %2 bytes arrived. Send the setlist again.").arg(send.arrived).arg(send.total)});
 }
 
 QVariantMap MainWindow::setlistPresetMap()
@@ -704,9 +718,10 @@ QVariantMap MainWindow::setlistPresetMap()
 
 void MainWindow::slotSendPresets()
 {
+    sysexManager->beginSend();
     slotSendSettings(globalPresetInterface->globalSettings());
     imageFormatter.formatImage(setlistPresetMap());
-    waitProcessingEvents(sendWaitMilliseconds);
+    waitUntilSendEnds();
     isSending = false;
 }
 
@@ -875,19 +890,25 @@ void MainWindow::slotSetFwUpdateMessage()
                                    : QStringLiteral("Load the latest firmware."));
 }
 
-void MainWindow::waitProcessingEvents(int milliseconds)
+bool MainWindow::sendHasEnded()
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < milliseconds) {
+    return sysexManager->sendElapsedMs() >= sendWaitMilliseconds && !sysexManager->sendGoingOut();
+}
+
+void MainWindow::waitUntilSendEnds()
+{
+    // Bounded: the link gives up on the send's bytes once their length's time limit has passed.
+    while (!sendHasEnded()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // The send's wait is still running below: closing the ports now would cut the setlist.
     if (isSending) {
-        waitProcessingEvents(closeWaitMilliseconds);
+        ui->update->setText(QStringLiteral("Finishing the send..."));
+        waitUntilSendEnds();
     }
     Q_EMIT signalClosePorts();
     qDebug() << "closing...";

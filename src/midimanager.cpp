@@ -119,6 +119,15 @@ bool MidiManager::isOutputOpen(const QString& name) const
     return outputIndex.contains(name);
 }
 
+std::optional<MidiOutputPort::Delivery> MidiManager::outputDelivery(const QString& name) const
+{
+    const auto found = outputIndex.constFind(name);
+    if (found == outputIndex.constEnd() || openOutputs[found.value()]->failed()) {
+        return std::nullopt;
+    }
+    return openOutputs[found.value()]->delivery();
+}
+
 bool MidiManager::closeInputDevice(QString name)
 {
     const auto found = inputIndex.constFind(name);

@@ -38,6 +38,9 @@ public:
     // Whether a port of that name is open (as of the last port-list read).
     bool isInputOpen(const QString& name) const;
     bool isOutputOpen(const QString& name) const;
+    // The delivery of the open output of that name (MidiOutputPort::delivery); none when no such
+    // port is open, it has failed, or it cannot tell.
+    std::optional<MidiOutputPort::Delivery> outputDelivery(const QString& name) const;
     // Opens (or opens again) the port of that name; false when it is not listed or does not open.
     bool openInputDevice(QString name);
     bool openOutputDevice(QString name);

@@ -29,6 +29,7 @@ public:
     QString name() const override;
     void sendMessageNow(const juce::MidiMessage &message) override;
     bool failed() const override;
+    std::optional<Delivery> delivery() const override;
 
     static constexpr std::chrono::milliseconds closingGrace {1000};
     // How often an idle port asks its device whether it is still there: an unplugged device says
@@ -46,8 +47,11 @@ private:
     // While closing, with the queue written: waits until the device has sent its buffer on, or
     // until the port gives up.
     void letDeviceDrain();
-    // What the device reports of its buffer; an unplugged device fails the port.
+    // What the device reports of its buffer, which tells what it has sent on; an unplugged device
+    // fails the port.
     long heldByDevice();
+    // How long an idle writer waits before it looks at its device again.
+    std::chrono::milliseconds lookInterval() const;
     qsizetype unsentBytes() const;
 
     const QString portName;
@@ -62,6 +66,11 @@ private:
     bool abandoned = false;
     bool writerDone = false;
     std::atomic<bool> hasFailed {false};
+    // For delivery(): what the callers gave, what the device took, and of that what its buffer has
+    // sent on. Only the writer thread changes the last two.
+    std::atomic<qint64> bytesGiven {0};
+    std::atomic<qint64> bytesWritten {0};
+    std::atomic<qint64> bytesDelivered {0};
     // Declared last: it starts once everything it uses is in place.
     std::thread writer;
 };
