@@ -892,7 +892,9 @@ void MainWindow::slotSetFwUpdateMessage()
 
 bool MainWindow::sendHasEnded()
 {
-    return sysexManager->sendElapsedMs() >= sendWaitMilliseconds && !sysexManager->sendGoingOut();
+    // Asked first, every time: the link follows the send's bytes as it answers.
+    const bool goingOut = sysexManager->sendGoingOut();
+    return !goingOut && sysexManager->sendElapsedMs() >= sendWaitMilliseconds;
 }
 
 void MainWindow::waitUntilSendEnds()

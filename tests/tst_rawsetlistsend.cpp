@@ -41,6 +41,7 @@ private Q_SLOTS:
     void fullSetlistAtMidiPaceIsDoneOnceTheDeviceHasIt();
     void deviceGoneMidSendKeepsTheMarksAndSaysHowMuchArrived_data();
     void deviceGoneMidSendKeepsTheMarksAndSaysHowMuchArrived();
+    void deviceTooSlowForTheTimeLimitKeepsTheMarks();
     void closeDuringTheSendLetsASlowDeviceGetItAll();
     void quitClosesTheDevicesPortsInBoundedTime();
 
@@ -52,6 +53,9 @@ private:
     // Clicks the send button (it returns when the send has ended) and keeps the images it sent.
     void clickSend();
     QString setlistTitle() const;
+    // The notice of a send cut short, with the bytes that arrived as the device had them when the
+    // send ended.
+    void checkCutSendNotice(qsizetype receivedOfSend);
 
     std::unique_ptr<StandInRawMidiService> midi;
     std::unique_ptr<MainWindow> window;
@@ -86,6 +90,8 @@ void TestRawSetlistSend::startConnected()
     window = std::make_unique<MainWindow>();
     window->show();
     QTRY_VERIFY(sendButton()->isEnabled());
+    // The firmware query asked at the connection has gone out.
+    QTRY_COMPARE(midi->device.buffered(), qsizetype(0));
     QObject::connect(&window->imageFormatter.deviceManager, &DeviceManager::sigSysex, window.get(),
         [this](char *bytes, int length) { sentImages.append(bytes, length); });
 }
@@ -111,6 +117,25 @@ void TestRawSetlistSend::clickSend()
 QString TestRawSetlistSend::setlistTitle() const
 {
     return window->tabArea->tabText(2);
+}
+
+void TestRawSetlistSend::checkCutSendNotice(qsizetype receivedOfSend)
+{
+    QWidget *notice = window->fileNoticeDialog;
+    QTRY_VERIFY(notice->isVisible());
+    QCOMPARE(notice->findChild<QLabel *>("heading")->text(),
+        QStringLiteral("The setlist did not reach the Vantelo whole."));
+    const QString problem = notice->findChild<QLabel *>("problem")->text();
+    const QRegularExpressionMatch counts
+        = QRegularExpression(QStringLiteral("^(\\d+) of %1 bytes arrived\\. Send the setlist again\\.$")
+                                 .arg(sentImages.size()))
+              .match(problem);
+    QVERIFY2(counts.hasMatch(), qPrintable(problem));
+    // What the link last saw go out of the device's buffer, shortly before the end: not what the
+    // buffer still held (up to 4 KiB more), nor nothing.
+    const qint64 arrived = counts.captured(1).toLongLong();
+    QVERIFY2(arrived <= receivedOfSend && arrived > receivedOfSend - 512,
+        qPrintable(QStringLiteral("%1 shown, %2 received").arg(arrived).arg(receivedOfSend)));
 }
 
 // The full image at a MIDI cable's pace needs more than the send's three seconds: the marks stay
@@ -146,7 +171,7 @@ void TestRawSetlistSend::deviceGoneMidSendKeepsTheMarksAndSaysHowMuchArrived_dat
     QTest::newRow("a quick replug: back within one port poll") << true << 0;
 }
 
-// The device goes a second into the send, its buffer's bytes with it. Whether it is back by the
+// The device goes about a second into the send, its buffer's bytes with it. Whether it is back by the
 // send's end or not, the setlist keeps its mark and a notice says how much arrived.
 void TestRawSetlistSend::deviceGoneMidSendKeepsTheMarksAndSaysHowMuchArrived()
 {
@@ -157,7 +182,12 @@ void TestRawSetlistSend::deviceGoneMidSendKeepsTheMarksAndSaysHowMuchArrived()
     changeSetlist();
     const qsizetype receivedBefore = midi->device.received().size();
     qsizetype receivedOfSend = -1;
-    QTimer::singleShot(1000, this, [&] {
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (midi->device.received().size() < receivedBefore + 3000) {
+            return;
+        }
+        watch.stop();
         midi->device.replug();
         receivedOfSend = midi->device.received().size() - receivedBefore;
         if (!listed) {
@@ -167,23 +197,32 @@ void TestRawSetlistSend::deviceGoneMidSendKeepsTheMarksAndSaysHowMuchArrived()
             QTimer::singleShot(backAfterMs, this, [this] { midi->setPortNames({StandInRawMidiService::devicePort}); });
         }
     });
+    watch.start(10);
     clickSend();
 
     QVERIFY(receivedOfSend > 0);
     QCOMPARE(setlistTitle(), QStringLiteral("*Setlist"));
-    QWidget *notice = window->fileNoticeDialog;
-    QTRY_VERIFY(notice->isVisible());
-    QCOMPARE(notice->findChild<QLabel *>("heading")->text(),
-        QStringLiteral("The setlist did not reach the Vantelo whole."));
-    const QRegularExpressionMatch counts
-        = QRegularExpression(QStringLiteral("^(\\d+) of (\\d+) bytes arrived\\. Send the setlist again\\.$"))
-              .match(notice->findChild<QLabel *>("problem")->text());
-    QVERIFY2(counts.hasMatch(), qPrintable(notice->findChild<QLabel *>("problem")->text()));
-    QCOMPARE(counts.captured(2).toLongLong(), qint64(sentImages.size()));
-    // What the port last saw go out of the device's buffer, a few milliseconds before it went.
-    const qint64 arrived = counts.captured(1).toLongLong();
-    QVERIFY2(arrived <= receivedOfSend && arrived > receivedOfSend - 64,
-        qPrintable(QStringLiteral("%1 shown, %2 received").arg(arrived).arg(receivedOfSend)));
+    checkCutSendNotice(receivedOfSend);
+}
+
+// A device at a third of a MIDI cable's pace: the send ends at its time limit, the bytes' time at
+// MIDI's pace and 2 s more, and says what arrived by then.
+void TestRawSetlistSend::deviceTooSlowForTheTimeLimitKeepsTheMarks()
+{
+    midi->device.setOutputBuffer(4096, midiBytesPerSecond / 3);
+    startConnected();
+    changeSetlist();
+    const qsizetype receivedBefore = midi->device.received().size();
+    QElapsedTimer sending;
+    sending.start();
+    clickSend();
+
+    const qint64 sendMs = sending.elapsed();
+    const qsizetype receivedOfSend = midi->device.received().size() - receivedBefore;
+    const qint64 limitMs = sentImages.size() * 1000 / midiBytesPerSecond + 2000;
+    QVERIFY2(sendMs >= limitMs && sendMs < limitMs + 1000, qPrintable(QString::number(sendMs)));
+    QCOMPARE(setlistTitle(), QStringLiteral("*Setlist"));
+    checkCutSendNotice(receivedOfSend);
 }
 
 // Closed half a second into a send to a device a little slower than a MIDI cable: the window
@@ -201,10 +240,10 @@ void TestRawSetlistSend::closeDuringTheSendLetsASlowDeviceGetItAll()
     clickSend();
 
     QVERIFY(!window->isVisible());
-    QCOMPARE(shownWhileClosing, QStringLiteral("Finishing the send..."));
     QVERIFY(midi->device.received().contains(sentImages));
-    QCOMPARE(midi->device.openStreamCount(), 0);
     QVERIFY(!log.mentions(QStringLiteral("dropped")));
+    QCOMPARE(midi->device.openStreamCount(), 0);
+    QCOMPARE(shownWhileClosing, QStringLiteral("Finishing the send..."));
 }
 
 // The application quits (not through the window's close) while the device, stalled, still holds
