@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -315,7 +316,8 @@ bool SysexManager::sendGoingOut()
 
 qint64 SysexManager::sendElapsedMs() const
 {
-    return sendClock.isValid() ? sendClock.elapsed() : 0;
+    // No send begun: none is waited for.
+    return sendClock.isValid() ? sendClock.elapsed() : std::numeric_limits<qint64>::max();
 }
 
 const SysexManager::SendProgress& SysexManager::sendProgress() const

@@ -52,6 +52,7 @@ public:
     // Whether the send's bytes may still arrive: they are followed, not all there yet, the port
     // still the same and alive, and the time limit of their length not reached.
     bool sendGoingOut();
+    // Since the last send began (with none, the longest time there is).
     qint64 sendElapsedMs() const;
     const SendProgress& sendProgress() const;
 
