@@ -30,7 +30,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDesktopServices>
-#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QHash>
 #include <QMenu>
@@ -48,10 +47,9 @@ constexpr char manualAddress[] = "https://www.dravenorinstruments.com/manuals/Va
 const QString toolTipsKey = QStringLiteral("toolTipsEnabled");
 const QString emptySlot = QStringLiteral("[EMPTY]");
 
-// The device gets this long to take a setlist before the send counts as done.
+// The device gets this long to take a setlist before the send counts as done; where its port
+// tells what the device has, the send lasts until it has it all (or gives up on it).
 constexpr int sendWaitMilliseconds = 3000;
-// A send in progress gets this long to finish before the ports close.
-constexpr int closeWaitMilliseconds = 4000;
 constexpr int firmwareUpdateDelayMilliseconds = 2000;
 
 constexpr int startWindowHeight = 670;
@@ -68,6 +66,7 @@ const QString keptFileHeading = QStringLiteral("A file the editor keeps needs at
 const QString nothingImportedHeading = QStringLiteral("Nothing was imported from this file.");
 const QString firmwareNotSentHeading = QStringLiteral("The firmware could not be updated.");
 const QString manualNotOpenedHeading = QStringLiteral("The user manual could not be opened.");
+const QString setlistCutHeading = QStringLiteral("The setlist did not reach the Vantelo whole.");
 
 } // namespace
 
@@ -670,11 +669,26 @@ void MainWindow::slotCleanUpSetlist()
         presetInterface->slotSavePreset();
     }
     setlistTab->slotCleanUpSetlist();
+    // No second send inside this one's wait.
+    ui->update->setEnabled(false);
     slotSendPresets();
-    if (sysexManager->connected && !connectionLostWhileSending) {
+    ui->update->setEnabled(sysexManager->connected);
+    const SysexManager::SendProgress &send = sysexManager->sendProgress();
+    const bool arrivedWhole = !send.followed || send.arrived == send.total;
+    if (!arrivedWhole) {
+        noticeSetlistCut();
+    }
+    if (sysexManager->connected && !connectionLostWhileSending && arrivedWhole) {
         tabArea->setTabText(2, QStringLiteral("Setlist"));
         tabArea->setTabText(3, QStringLiteral("Settings"));
     }
+}
+
+void MainWindow::noticeSetlistCut()
+{
+    const SysexManager::SendProgress &send = sysexManager->sendProgress();
+    queueFileNotice({setlistCutHeading, sysexManager->portName,
+        QStringLiteral("%1 of %2 bytes arrived. Send the setlist again.").arg(send.arrived).arg(send.total)});
 }
 
 QVariantMap MainWindow::setlistPresetMap()
@@ -708,9 +722,10 @@ QVariantMap MainWindow::setlistPresetMap()
 
 void MainWindow::slotSendPresets()
 {
+    sysexManager->beginSend();
     slotSendSettings(globalPresetInterface->globalSettings());
     imageFormatter.formatImage(setlistPresetMap());
-    waitProcessingEvents(sendWaitMilliseconds);
+    waitUntilSendEnds();
     isSending = false;
 }
 
@@ -883,19 +898,27 @@ void MainWindow::slotSetFwUpdateMessage()
                                    : QStringLiteral("Load the latest firmware."));
 }
 
-void MainWindow::waitProcessingEvents(int milliseconds)
+bool MainWindow::sendHasEnded()
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < milliseconds) {
+    // Asked first, every time: the link follows the send's bytes as it answers.
+    const bool goingOut = sysexManager->sendGoingOut();
+    return !goingOut && sysexManager->sendElapsedMs() >= sendWaitMilliseconds;
+}
+
+void MainWindow::waitUntilSendEnds()
+{
+    // Bounded: the link gives up on the send's bytes once their length's time limit has passed.
+    while (!sendHasEnded()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // The send's wait is still running below: closing the ports now would cut the setlist.
     if (isSending) {
-        waitProcessingEvents(closeWaitMilliseconds);
+        ui->update->setText(QStringLiteral("Finishing the send..."));
+        waitUntilSendEnds();
     }
     Q_EMIT signalClosePorts();
     qDebug() << "closing...";

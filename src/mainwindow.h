@@ -173,7 +173,11 @@ private:
     void connectPanelButtons();
     void connectDeviceLink();
     QMenu *addMenu(const QString &title, const QString &objectName);
-    void waitProcessingEvents(int milliseconds);
+    // The send's wait: its three seconds, and until the device has had its bytes where the port
+    // tells.
+    bool sendHasEnded();
+    void waitUntilSendEnds();
+    void noticeSetlistCut();
     QVariantMap setlistPresetMap();
     QList<QWidget *> dialogPanels() const;
     QList<QComboBox *> displayNameMenus() const;

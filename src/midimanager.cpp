@@ -221,6 +221,15 @@ void MidiManager::reopenFailedPort(Direction direction, const QString& name, qui
     }
 }
 
+std::optional<MidiOutputPort::Delivery> MidiManager::outputDelivery(const QString& name) const
+{
+    const auto found = outputIndex.constFind(name);
+    if (found == outputIndex.constEnd() || openOutputs[found.value()]->failed()) {
+        return std::nullopt;
+    }
+    return openOutputs[found.value()]->delivery();
+}
+
 bool MidiManager::closeInputDevice(QString name)
 {
     failingInputs.remove(name);

@@ -48,6 +48,9 @@ public:
     // by its failures in a row (each soon after the reopen before it): at once after the first,
     // then 1 s, 2 s, 4 s, and 8 s from then on.
     static int reopenWaitMs(int failuresInARow);
+    // The delivery of the open output of that name (MidiOutputPort::delivery); none when no such
+    // port is open, it has failed, or it cannot tell.
+    std::optional<MidiOutputPort::Delivery> outputDelivery(const QString& name) const;
     // Opens (or opens again) the port of that name; false when it is not listed or does not open.
     bool openInputDevice(QString name);
     bool openOutputDevice(QString name);

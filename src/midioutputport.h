@@ -5,6 +5,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <optional>
+
 // An open output port of the MIDI service. Destroying it closes the port.
 class MidiOutputPort {
 public:
@@ -28,6 +30,19 @@ public:
     virtual bool deviceGone() const
     {
         return failed();
+    }
+
+    // What became of the bytes given to sendMessageNow since the port opened.
+    struct Delivery {
+        qint64 given = 0;
+        // Of those, the bytes that have left the port's queue and the device's buffer, as of the
+        // port's last look (a fraction of a second ago at most).
+        qint64 delivered = 0;
+    };
+    // Ports that cannot tell (the ALSA sequencer's) give none.
+    virtual std::optional<Delivery> delivery() const
+    {
+        return std::nullopt;
     }
 };
 

@@ -47,11 +47,17 @@ bool RawMidiOutputPort::deviceGone() const
     return deviceWent;
 }
 
+std::optional<MidiOutputPort::Delivery> RawMidiOutputPort::delivery() const
+{
+    return Delivery {bytesGiven, bytesDelivered};
+}
+
 void RawMidiOutputPort::sendMessageNow(const juce::MidiMessage &message)
 {
     // A copy: the caller's message is gone once the call returns, while its bytes may still drain.
     QByteArray bytes(reinterpret_cast<const char *>(message.getRawData()), message.getRawDataSize());
     std::lock_guard<std::mutex> guard(lock);
+    bytesGiven += bytes.size();
     queue.push_back(std::move(bytes));
     queueChanged.notify_all();
 }
@@ -71,7 +77,7 @@ void RawMidiOutputPort::writeQueue()
 bool RawMidiOutputPort::takeNextMessage(QByteArray &message)
 {
     std::unique_lock<std::mutex> guard(lock);
-    while (!queueChanged.wait_for(guard, idleCheckInterval, [this] { return !queue.empty() || closing; })) {
+    while (!queueChanged.wait_for(guard, lookInterval(), [this] { return !queue.empty() || closing; })) {
         if (!hasFailed) {
             guard.unlock();
             heldByDevice();
@@ -101,12 +107,14 @@ void RawMidiOutputPort::writeMessage(const QByteArray &message)
         }
         if (taken > 0) {
             sent += taken;
+            bytesWritten += taken;
         }
         if (!recordProgress(message.size() - sent)) {
             return;
         }
         if (taken <= 0) {
             // The device's buffer is full: its back-pressure sets the pace.
+            heldByDevice();
             device->wait(RawMidiStream::waitSliceMs);
         }
     }
@@ -149,8 +157,19 @@ long RawMidiOutputPort::heldByDevice()
     if (held == -ENODEV) {
         deviceWent = true;
         hasFailed = true;
+    } else if (held >= 0) {
+        bytesDelivered = bytesWritten - held;
     }
     return held;
+}
+
+std::chrono::milliseconds RawMidiOutputPort::lookInterval() const
+{
+    // While the device's buffer still sends bytes on, often: delivery() follows them closely.
+    if (bytesDelivered < bytesWritten) {
+        return std::chrono::milliseconds(RawMidiStream::waitSliceMs);
+    }
+    return idleCheckInterval;
 }
 
 qsizetype RawMidiOutputPort::unsentBytes() const

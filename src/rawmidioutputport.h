@@ -31,6 +31,7 @@ public:
     bool failed() const override;
     // True once the failure was the device's absence (-ENODEV).
     bool deviceGone() const override;
+    std::optional<Delivery> delivery() const override;
 
     static constexpr std::chrono::milliseconds closingGrace {1000};
     // How often an idle port asks its device whether it is still there: an unplugged device says
@@ -48,8 +49,11 @@ private:
     // While closing, with the queue written: waits until the device has sent its buffer on, or
     // until the port gives up.
     void letDeviceDrain();
-    // What the device reports of its buffer; an unplugged device fails the port.
+    // What the device reports of its buffer, which tells what it has sent on; an unplugged device
+    // fails the port.
     long heldByDevice();
+    // How long an idle writer waits before it looks at its device again.
+    std::chrono::milliseconds lookInterval() const;
     qsizetype unsentBytes() const;
 
     const QString portName;
@@ -66,6 +70,11 @@ private:
     std::atomic<bool> hasFailed {false};
     // Set before hasFailed: whoever sees the failure sees its cause too.
     std::atomic<bool> deviceWent {false};
+    // For delivery(): what the callers gave, what the device took, and of that what its buffer has
+    // sent on. Only the writer thread changes the last two.
+    std::atomic<qint64> bytesGiven {0};
+    std::atomic<qint64> bytesWritten {0};
+    std::atomic<qint64> bytesDelivered {0};
     // Declared last: it starts once everything it uses is in place.
     std::thread writer;
 };

@@ -7,9 +7,16 @@
 #include <QFile>
 #include <QTimer>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 constexpr int queryRepeatMs = 3500;
+// MIDI's pace, 31,250 baud at ten bits a byte: a send gets the time its bytes need at it, and
+// some more.
+constexpr qint64 midiBytesPerSecond = 3125;
+constexpr qint64 sendSpareMs = 2000;
 // The reply's bytes that identify the firmware, as SysEx data positions (after the F0).
 constexpr int windowStart = 67;
 constexpr int windowEnd = 78;
@@ -77,7 +84,7 @@ SysexManager::SysexManager(QObject* parent)
     , firmwareQuery(reinterpret_cast<const char*>(fw_query_syx), fw_query_syx_length)
 {
     setObjectName(QStringLiteral("SysexManager"));
-    midiManager = new MidiManager(nullptr);
+    midiManager = new MidiManager(this);
     queryTimer = new QTimer(this);
     updateDelay = new QTimer(this);
     updateDelay->setSingleShot(true);
@@ -297,5 +304,52 @@ void SysexManager::slotResetVariables()
 void SysexManager::slotSendSettingsOrPresetImage(char* presetOrSettingsImage, int length)
 {
     qDebug() << "send presets.";
+    send.total += length;
     midiManager->outputSysEx(portName, reinterpret_cast<unsigned char*>(presetOrSettingsImage), length);
+}
+
+void SysexManager::beginSend()
+{
+    send = SendProgress();
+    sendClock.start();
+    if (const auto delivery = midiManager->outputDelivery(portName)) {
+        send.followed = true;
+        send.start = delivery->given;
+    }
+}
+
+bool SysexManager::sendGoingOut()
+{
+    followSend();
+    return send.followed && !send.broken && send.arrived < send.total && sendElapsedMs() < sendTimeLimitMs();
+}
+
+qint64 SysexManager::sendElapsedMs() const
+{
+    // No send begun: none is waited for.
+    return sendClock.isValid() ? sendClock.elapsed() : std::numeric_limits<qint64>::max();
+}
+
+const SysexManager::SendProgress& SysexManager::sendProgress() const
+{
+    return send;
+}
+
+void SysexManager::followSend()
+{
+    if (!send.followed || send.broken || send.arrived == send.total) {
+        return;
+    }
+    const auto delivery = midiManager->outputDelivery(portName);
+    // A port opened anew counts from nothing again: it never had the send's bytes.
+    if (!delivery || delivery->given < send.start + send.total) {
+        send.broken = true;
+        return;
+    }
+    send.arrived = std::clamp(delivery->delivered - send.start, qint64(0), send.total);
+}
+
+qint64 SysexManager::sendTimeLimitMs() const
+{
+    return send.total * 1000 / midiBytesPerSecond + sendSpareMs;
 }

@@ -4,6 +4,7 @@
 #include "midimanager.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -32,8 +33,30 @@ public:
     QTimer* queryTimer = nullptr;
     // Runs the accepted update once its wait is over; started again, the wait starts again.
     QTimer* updateDelay = nullptr;
-    // Created without a parent and kept for the program's life.
+    // Its child: the ports close, in bounded time, when the link goes, whichever way the program
+    // ends.
     MidiManager* midiManager = nullptr;
+
+    // A send of the settings and preset images, as far as the device's port can tell.
+    struct SendProgress {
+        // The port tells what its device has; of a send not followed nothing more is known.
+        bool followed = false;
+        // The port failed or went on the way: what it had not sent on by then is lost.
+        bool broken = false;
+        // What the port had been given before the send.
+        qint64 start = 0;
+        qint64 total = 0;
+        // Of the send's bytes, those the device has had, as of the last look.
+        qint64 arrived = 0;
+    };
+    // Call before the first image of a send: the images sent from then on are followed.
+    void beginSend();
+    // Whether the send's bytes may still arrive: they are followed, not all there yet, the port
+    // still the same and alive, and the time limit of their length not reached.
+    bool sendGoingOut();
+    // Since the last send began (with none, the longest time there is).
+    qint64 sendElapsedMs() const;
+    const SendProgress& sendProgress() const;
 
 Q_SIGNALS:
     void signalConnected(bool connected);
@@ -66,11 +89,15 @@ private:
     void dropLinks();
     void sendToDevice(QByteArray bytes);
     void refuseUnreadableFirmwareFile();
+    void followSend();
+    qint64 sendTimeLimitMs() const;
 
     // The stored firmware query, sent as it is.
     const QByteArray firmwareQuery;
     // The reply link; replies already queued when it is dropped still arrive and are ignored.
     QMetaObject::Connection replyLink;
+    SendProgress send;
+    QElapsedTimer sendClock;
 };
 
 #endif // SYSEXMANAGER_H

@@ -587,14 +587,17 @@ private Q_SLOTS:
         window->tabArea->setCurrentIndex(3);
         editor->find<QCheckBox>("midiVolume")->click();
 
+        // The close waits for the send's end, its three seconds, and no fixed time more.
         QElapsedTimer elapsed;
-        QTimer::singleShot(500, window, [this, &elapsed] {
+        qint64 closedAfterMs = -1;
+        QTimer::singleShot(500, window, [this, &elapsed, &closedAfterMs] {
             QVERIFY(window->isSending);
-            elapsed.start();
             window->close();
+            closedAfterMs = elapsed.elapsed();
         });
+        elapsed.start();
         editor->find<QToolButton>("update")->click();
-        QVERIFY(elapsed.elapsed() >= 4000);
+        QVERIFY2(closedAfterMs >= 3000 && closedAfterMs < 4500, qPrintable(QString::number(closedAfterMs)));
         QVERIFY(!window->isVisible());
         QCOMPARE(editor->device->presetRecords.join(), EditorUnderTest::recordsOf(savedPresets({"Lead"})));
         editor->quit();

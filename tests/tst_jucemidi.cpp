@@ -104,7 +104,6 @@ void TestJuceMidi::deviceLinkFindsNoDevice()
     QSignalSpy timerStops(&link, SIGNAL(signalStopTimer()));
     link.slotSendFwQuery();
     QCOMPARE(timerStops.count(), 1);
-    delete link.midiManager;
 }
 
 void TestJuceMidi::missingSequencerIsLoggedOnceNotAtEveryPoll()

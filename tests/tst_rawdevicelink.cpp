@@ -91,10 +91,7 @@ void TestRawDeviceLink::init()
 void TestRawDeviceLink::cleanup()
 {
     connections.reset();
-    // The link leaves its port manager behind on purpose; a test must not.
-    MidiManager *manager = link ? link->midiManager : nullptr;
     link.reset();
-    delete manager;
     MidiService::install(nullptr);
     midi.reset();
 }

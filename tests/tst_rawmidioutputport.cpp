@@ -59,6 +59,7 @@ private Q_SLOTS:
     void closingWithTheDevicesBufferFullIsBounded_data();
     void closingWithTheDevicesBufferFullIsBounded();
     void idlePortNoticesItsDeviceWentAndCameBack();
+    void deliveryCountsOnlyWhatLeftTheDevicesBuffer();
 };
 
 void TestRawMidiOutputPort::messageArrivesWholeAtTheDevicesPace_data()
@@ -267,6 +268,26 @@ void TestRawMidiOutputPort::idlePortNoticesItsDeviceWentAndCameBack()
     device.replug();
     QTRY_VERIFY(port.failed());
     QVERIFY(port.deviceGone());
+}
+
+// What the device's buffer holds has not reached the device yet: the count follows the buffer
+// as it sends its bytes on.
+void TestRawMidiOutputPort::deliveryCountsOnlyWhatLeftTheDevicesBuffer()
+{
+    StandInRawMidi device;
+    device.setOutputBuffer(4096, 0);
+    RawMidiOutputPort port(device.open(RawMidiDirection::Output), devicePort);
+    const QByteArray image = sysexStream(14307, 14307, 11);
+    send(port, image);
+    QTRY_COMPARE(device.buffered(), 4096);
+    QCOMPARE(port.delivery()->given, image.size());
+    QCOMPARE(port.delivery()->delivered, 0);
+
+    device.setOutputBuffer(4096, 20000);
+    QTRY_VERIFY(device.received().size() > 8000);
+    QVERIFY(port.delivery()->delivered <= device.received().size());
+    QTRY_COMPARE(port.delivery()->delivered, image.size());
+    QCOMPARE(device.received(), image);
 }
 
 QTEST_GUILESS_MAIN(TestRawMidiOutputPort)

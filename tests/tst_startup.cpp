@@ -149,11 +149,12 @@ private Q_SLOTS:
         QVERIFY(!window.isVisible());
     }
 
+    // Closed half a second into a send: the window waits until the send's three seconds are
+    // over, and no fixed time more, processing events all the while.
     void closingDuringASendWaitsAndStaysResponsive()
     {
         MainWindow window;
         window.show();
-        window.isSending = true;
         QSignalSpy closePorts(&window, &MainWindow::signalClosePorts);
         int ticksDuringWait = 0;
         QTimer ticker;
@@ -164,12 +165,19 @@ private Q_SLOTS:
         });
         ticker.start(100);
         QElapsedTimer elapsed;
+        qint64 closedAfterMs = -1;
+        QTimer::singleShot(500, &window, [&] {
+            QVERIFY(window.isSending);
+            QTest::ignoreMessage(QtDebugMsg, "closing...");
+            window.close();
+            closedAfterMs = elapsed.elapsed();
+        });
         elapsed.start();
-        QTest::ignoreMessage(QtDebugMsg, "closing...");
-        window.close();
-        QVERIFY(elapsed.elapsed() >= 4000);
+        window.slotCleanUpSetlist();
+        QVERIFY2(closedAfterMs >= 3000 && closedAfterMs < 4500, qPrintable(QString::number(closedAfterMs)));
         QCOMPARE(closePorts.size(), 1);
-        QVERIFY(ticksDuringWait >= 30);
+        QVERIFY(ticksDuringWait >= 20);
+        QVERIFY(!window.isVisible());
     }
 };
 

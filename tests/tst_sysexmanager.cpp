@@ -113,10 +113,7 @@ void TestSysexManager::init()
 void TestSysexManager::cleanup()
 {
     window.reset();
-    // The link leaves its port manager behind on purpose; a test must not.
-    MidiManager* manager = link ? link->midiManager : nullptr;
     link.reset();
-    delete manager;
     device.reset();
     MidiService::install(nullptr);
     midi.reset();

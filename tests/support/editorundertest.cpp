@@ -1,7 +1,6 @@
 #include "editorundertest.h"
 
 #include "mainwindow.h"
-#include "midimanager.h"
 #include "midiservice.h"
 #include "imageformatter.h"
 #include "importexporthandler.h"
@@ -66,10 +65,7 @@ void EditorUnderTest::freshBundle()
 
 void EditorUnderTest::release()
 {
-    // The device link leaves its port manager behind on purpose.
-    MidiManager *manager = window ? window->sysexManager->midiManager : nullptr;
     window.reset();
-    delete manager;
 }
 
 void EditorUnderTest::quit()
