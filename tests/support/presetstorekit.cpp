@@ -4,6 +4,7 @@
 #include "testbundle.h"
 
 #include <QJsonDocument>
+#include <QMutex>
 
 namespace PresetStoreKit {
 
@@ -61,13 +62,18 @@ namespace {
 
 LogCapture *activeCapture = nullptr;
 QtMessageHandler previousHandler = nullptr;
+// The port threads log too: their messages and the test's own meet here one at a time.
+QMutex captureLock;
 
 void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (activeCapture) {
-        activeCapture->messages.append(message);
-        activeCapture->sources.append(
-            {QString::fromUtf8(context.file), context.line, QString::fromUtf8(context.function)});
+    {
+        const QMutexLocker locked(&captureLock);
+        if (activeCapture) {
+            activeCapture->messages.append(message);
+            activeCapture->sources.append(
+                {QString::fromUtf8(context.file), context.line, QString::fromUtf8(context.function)});
+        }
     }
     if (previousHandler) {
         previousHandler(type, context, message);
@@ -78,18 +84,21 @@ void captureMessage(QtMsgType type, const QMessageLogContext &context, const QSt
 
 LogCapture::LogCapture()
 {
+    const QMutexLocker locked(&captureLock);
     activeCapture = this;
     previousHandler = qInstallMessageHandler(captureMessage);
 }
 
 LogCapture::~LogCapture()
 {
+    const QMutexLocker locked(&captureLock);
     qInstallMessageHandler(previousHandler);
     activeCapture = nullptr;
 }
 
 QStringList LogCapture::startingWith(const QString &prefix) const
 {
+    const QMutexLocker locked(&captureLock);
     QStringList found;
     for (const QString &message : messages) {
         if (message.startsWith(prefix)) {
@@ -101,6 +110,7 @@ QStringList LogCapture::startingWith(const QString &prefix) const
 
 bool LogCapture::mentions(const QString &text) const
 {
+    const QMutexLocker locked(&captureLock);
     for (const QString &message : messages) {
         if (message.contains(text)) {
             return true;
