@@ -20,7 +20,7 @@ bool read(const QString &path, QVariantMap *map);
 // Writes the map as indented JSON. The file is replaced atomically, or written in place when
 // its folder does not allow a new file beside it. Returns false, with the file as it was,
 // when it cannot be written whole: a read-only file, an unreadable file that could not be
-// kept, a write that stops part-way.
+// kept, a write that stops part-way. Either way the window is told (StoreFileProblems).
 bool write(const QString &path, const QVariantMap &map);
 
 } // namespace JsonStoreFile
