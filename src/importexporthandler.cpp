@@ -375,9 +375,8 @@ bool ImportExportHandler::holdsPresetValue(const QVariantMap &object)
 {
     rebuildDefaultPreset();
     const QVariantMap &defaults = presetInterface->defaultPresetMap;
-    return std::any_of(object.keyBegin(), object.keyEnd(), [&defaults](const QString &key) {
-        return defaults.contains(key);
-    });
+    return std::any_of(
+        object.keyBegin(), object.keyEnd(), [&defaults](const QString &key) { return defaults.contains(key); });
 }
 
 void ImportExportHandler::slotExportPreset()

@@ -83,8 +83,7 @@ bool writeWhole(QFileDevice &file, const QByteArray &text)
         return false;
     }
     if (written < text.size()) {
-        return file.write(text.constData() + written, text.size() - written) == text.size() - written
-            && file.flush();
+        return file.write(text.constData() + written, text.size() - written) == text.size() - written && file.flush();
     }
     return file.flush() || file.flush();
 }

@@ -526,8 +526,8 @@ private Q_SLOTS:
     void storeCommandThatCannotWriteSaysSoEachTime_data()
     {
         QTest::addColumn<QString>("command");
-        for (const char *command : {"SAVE", "SAVE AS", "DELETE", "Paste Preset to New", "Import Preset",
-                 "Import All Presets from V1.0"}) {
+        for (const char *command :
+            {"SAVE", "SAVE AS", "DELETE", "Paste Preset to New", "Import Preset", "Import All Presets from V1.0"}) {
             QTest::newRow(command) << QString::fromLatin1(command);
         }
     }

@@ -312,18 +312,18 @@ private Q_SLOTS:
         QTest::newRow("empty array") << QByteArray("[]") << "No JSON object in" << noObject;
         QTest::newRow("array of objects")
             << QByteArray("[{\"preset_name\": \"A\"}]") << "No JSON object in" << noObject;
-        QTest::newRow("text") << QByteArray("Lead preset, notes 60 64 67") << "Not a JSON file:"
-                              << damaged("illegal value");
+        QTest::newRow("text") << QByteArray("Lead preset, notes 60 64 67")
+                              << "Not a JSON file:" << damaged("illegal value");
         QTest::newRow("truncated object")
             << QByteArray("{\"preset_name\": \"A\", \"key01_n") << "Not a JSON file:" << damaged("unterminated string");
-        QTest::newRow("binary") << QByteArray::fromHex("00ff10fe7b22") << "Not a JSON file:"
-                                << damaged("illegal value");
+        QTest::newRow("binary") << QByteArray::fromHex("00ff10fe7b22")
+                                << "Not a JSON file:" << damaged("illegal value");
         QTest::newRow("huge garbage") << hugeGarbage << "Not a JSON file:" << damaged("illegal value");
         QTest::newRow("huge truncated object") << hugeTruncated << "Not a JSON file:" << damaged("unterminated string");
         QTest::newRow("empty object") << QByteArray("{}") << "No preset value in" << noPreset;
-        QTest::newRow("settings file")
-            << QByteArray(R"({"Global": {"globalSensitivity": 1, "midiVolume": 0, "selectSensitivity": 1}})")
-            << "No preset value in" << noPreset;
+        QTest::newRow("settings file") << QByteArray(
+            R"({"Global": {"globalSensitivity": 1, "midiVolume": 0, "selectSensitivity": 1}})")
+                                       << "No preset value in" << noPreset;
         QTest::newRow("setlist file") << QByteArray(R"({"0": "Lead", "1": "[EMPTY]", "2": "[EMPTY]"})")
                                       << "No preset value in" << noPreset;
         QTest::newRow("version 1.0 collection")

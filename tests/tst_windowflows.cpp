@@ -678,9 +678,8 @@ private Q_SLOTS:
         const QString notJson = "This file is damaged: it is not complete JSON (illegal value).";
         const QByteArray presetFile = QJsonDocument::fromVariant(EditorUnderTest::preset("Imported")).toJson();
         QTest::newRow("preset, not JSON") << single << QByteArray("Lead preset, notes 60 64 67") << true << notJson;
-        QTest::newRow("preset, cut short")
-            << single << presetFile.left(presetFile.size() / 2) << true
-            << "This file is damaged: it is not complete JSON (unterminated string).";
+        QTest::newRow("preset, cut short") << single << presetFile.left(presetFile.size() / 2) << true
+                                           << "This file is damaged: it is not complete JSON (unterminated string).";
         QTest::newRow("preset, settings file")
             << single << QByteArray(R"({"Global": {"globalSensitivity": 1, "midiVolume": 1}})") << true
             << "This file holds no preset: it has none of a preset's values.";
