@@ -74,10 +74,10 @@ void CopyPasteHandler::slotPasteNewPreset()
     copiedPresetMap.insert(presetNameKey,
         presetInterface->slotAppendSuffixToNewPresetName(copiedPresetMap.value(presetNameKey).toString()));
     const int newIndex = presetInterface->slotGetNumPresetsInJson();
-    if (!presetInterface->appendPreset(copiedPresetMap)) {
+    const PresetInterface::StoreState before = presetInterface->storeState();
+    if (!presetInterface->appendPreset(copiedPresetMap) || !presetInterface->keepOrRestore(before)) {
         return;
     }
-    presetInterface->slotWriteJSON(presetInterface->jsonMasterMap);
     Q_EMIT signalAddOrRemovePreset();
     Q_EMIT signalPresetMenu(newIndex);
 }

@@ -16,6 +16,7 @@
 #include <QScopedValueRollback>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -35,21 +36,27 @@ bool readJsonObject(const QString &path, QVariantMap *object, QString *problem)
         return false;
     }
     const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        qDebug() << "Cannot read" << path << file.errorString();
+        *problem = QStringLiteral("This file cannot be read: %1.").arg(file.errorString());
+        return false;
+    }
     if (std::optional<QVariantMap> fast = FastJson::readObject(text)) {
         *object = std::move(*fast);
         return true;
     }
-    const QString noObject = QStringLiteral("This file is not a preset file: it holds no JSON object.");
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError) {
         qDebug() << "Not a JSON file:" << path << error.errorString();
-        *problem = text.trimmed().isEmpty() ? QStringLiteral("This file is empty: it holds no preset.") : noObject;
+        *problem = text.trimmed().isEmpty()
+            ? QStringLiteral("This file is empty: it holds no preset.")
+            : QStringLiteral("This file is damaged: it is not complete JSON (%1).").arg(error.errorString());
         return false;
     }
     if (!document.isObject()) {
         qDebug() << "No JSON object in" << path;
-        *problem = noObject;
+        *problem = QStringLiteral("This file is not a preset file: it holds no JSON object.");
         return false;
     }
     *object = document.object().toVariantMap();
@@ -364,6 +371,14 @@ void ImportExportHandler::rebuildDefaultPreset()
     presetInterface->slotConstructDefaultMap();
 }
 
+bool ImportExportHandler::holdsPresetValue(const QVariantMap &object)
+{
+    rebuildDefaultPreset();
+    const QVariantMap &defaults = presetInterface->defaultPresetMap;
+    return std::any_of(
+        object.keyBegin(), object.keyEnd(), [&defaults](const QString &key) { return defaults.contains(key); });
+}
+
 void ImportExportHandler::slotExportPreset()
 {
     if (!presetInterface->showsPreset()) {
@@ -402,15 +417,21 @@ void ImportExportHandler::slotImportPreset()
         Q_EMIT signalNothingImported(path, problem);
         return;
     }
+    if (!holdsPresetValue(preset)) {
+        qDebug() << "No preset value in" << path;
+        Q_EMIT signalNothingImported(
+            path, QStringLiteral("This file holds no preset: it has none of a preset's values."));
+        return;
+    }
     preset = presetInterface->withDefaultKeys(preset, PresetInterface::KeyChanges::Quiet);
     preset.insert(
         presetNameKey, presetInterface->slotAppendSuffixToNewPresetName(preset.value(presetNameKey).toString()));
 
     const int newIndex = presetInterface->slotGetNumPresetsInJson();
-    if (!presetInterface->appendPreset(preset)) {
+    const PresetInterface::StoreState before = presetInterface->storeState();
+    if (!presetInterface->appendPreset(preset) || !presetInterface->keepOrRestore(before)) {
         return;
     }
-    presetInterface->slotWriteJSON(presetInterface->jsonMasterMap);
     Q_EMIT signalAddOrRemovePreset();
     Q_EMIT signalPresetMenu(newIndex);
 }
@@ -456,6 +477,7 @@ std::optional<int> ImportExportHandler::importOldCollection(const QString &path)
         Q_EMIT signalNothingImported(path, QStringLiteral("This file holds no preset of Vantelo Editor 1.0."));
         return std::nullopt;
     }
+    const PresetInterface::StoreState before = presetInterface->storeState();
     std::optional<int> lastAdded;
     // While the import runs, the saved names change only by the presets it adds: they are
     // collected once and extended, instead of read from the whole store for every preset.
@@ -469,8 +491,11 @@ std::optional<int> ImportExportHandler::importOldCollection(const QString &path)
     }
     // One write for the whole collection: writing the growing store after every preset made a
     // large import take minutes, and the collection file stays as it was, so nothing can be lost.
-    if (lastAdded) {
-        presetInterface->slotWriteJSON(presetInterface->jsonMasterMap);
+    if (lastAdded && !presetInterface->keepOrRestore(before)) {
+        // The menus showed the presets as they came: they go as the store did, and show the
+        // preset shown before.
+        Q_EMIT signalAddOrRemovePreset();
+        return presetInterface->currentPresetIndex;
     }
     return lastAdded;
 }

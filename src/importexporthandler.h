@@ -51,8 +51,11 @@ public Q_SLOTS:
 
 private:
     void rebuildDefaultPreset();
-    // Adds every preset of the collection file; returns the index of the last one added, none
-    // when it added none.
+    // Whether the object holds at least one of a preset's values (a member the default preset has).
+    bool holdsPresetValue(const QVariantMap &object);
+    // Adds every preset of the collection file; returns the index of the preset to show: the last
+    // one added, or the one shown before when the store file did not take them; none when it
+    // added none.
     std::optional<int> importOldCollection(const QString &path);
     // Adds one version 1.0 collection entry as a new preset, and its name to the saved names;
     // false when the store refused it.

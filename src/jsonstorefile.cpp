@@ -35,6 +35,22 @@ bool writeFailed(const QString &path, const QString &reason)
     return false;
 }
 
+// Tells the window that the file could not be read, and why; always false.
+bool readFailed(const QString &path, const QString &reason)
+{
+    report(path,
+        QStringLiteral("This file cannot be read: %1. What it holds is not shown, and nothing is saved in it.")
+            .arg(reason));
+    return false;
+}
+
+// Tells the window that the file holds what the editor shows again; always true.
+bool written(const QString &path)
+{
+    StoreFileProblems::instance().reportWritten(path);
+    return true;
+}
+
 bool keepUnreadableCopy(const QString &path, const QByteArray &content)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
@@ -58,9 +74,18 @@ bool keepUnreadableCopy(const QString &path, const QByteArray &content)
 
 // Whether every byte reached the file. QSaveFile reports a write that stopped part-way (a full
 // disk) only through its flush: its commit alone would put the cut text in the file's place.
+// A write that stopped part-way gives no reason: the rest is offered once more, so that the
+// system refuses it at once and says why.
 bool writeWhole(QFileDevice &file, const QByteArray &text)
 {
-    return file.write(text) == text.size() && file.flush();
+    const qint64 written = file.write(text);
+    if (written < 0) {
+        return false;
+    }
+    if (written < text.size()) {
+        return file.write(text.constData() + written, text.size() - written) == text.size() - written && file.flush();
+    }
+    return file.flush() || file.flush();
 }
 
 // A folder that takes no new file beside the old one leaves no atomic replace: the text is
@@ -120,13 +145,25 @@ bool read(const QString &path, QVariantMap *map)
 {
     QFile file(path);
     // Binary: an unreadable file is kept aside byte for byte, carriage returns included.
+    // Read-write, so that a missing file is made where its folder allows it; a file that may
+    // only be read is read all the same, and its writes fail with their own notices.
     if (!file.open(QIODevice::ReadWrite)) {
-        report(path,
-            QStringLiteral("This file cannot be read: %1. What it holds is not shown, and nothing is saved in it.")
-                .arg(file.errorString()));
-        return false;
+        const QString notWritable = file.errorString();
+        if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
+            return readFailed(path, file.exists() ? file.errorString() : notWritable);
+        }
+        qDebug() << "JSON file" << path << "can be read but not written:" << notWritable;
+        StoreFileProblems::instance().reportUnwritable(QFileInfo(path).absolutePath(),
+            QStringLiteral("Files in this folder can be read but not written: %1. What they hold is shown, "
+                           "but changes cannot be kept here.")
+                .arg(notWritable));
     }
     const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        // What the file holds is unknown: a write would replace it with what the editor shows.
+        unkeptFiles().insert(path);
+        return readFailed(path, file.errorString());
+    }
     file.close();
 
     unkeptFiles().remove(path);
@@ -156,7 +193,7 @@ bool write(const QString &path, const QVariantMap &map)
     const QByteArray text = FastJson::indented(map);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        return writeInPlace(path, text);
+        return writeInPlace(path, text) && written(path);
     }
     if (!writeWhole(file, text)) {
         const QString reason = file.errorString();
@@ -164,7 +201,7 @@ bool write(const QString &path, const QVariantMap &map)
         file.commit();
         return writeFailed(path, reason);
     }
-    return file.commit() || writeFailed(path, file.errorString());
+    return (file.commit() || writeFailed(path, file.errorString())) && written(path);
 }
 
 } // namespace JsonStoreFile

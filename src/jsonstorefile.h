@@ -7,8 +7,10 @@
 // The JSON files the user keeps (preset store, settings, setlist), read and written whole.
 namespace JsonStoreFile {
 
-// Opens the file read-write, so a missing file is created empty when its folder exists.
-// Returns false when it cannot be opened; *map is then left as it was. An empty file, text
+// Opens the file read-write, so a missing file is created empty when its folder exists; a file
+// that may only be read is read all the same, and its folder is reported as unwritable.
+// Returns false when it cannot be opened or read; *map is then left as it was, and a file that
+// failed part-way through its read is not written over while the program runs. An empty file, text
 // that does not parse or a top level that is not an object gives an empty map; a non-empty
 // file of that kind is first copied aside ("<name>.unreadable-<time>") so that the next
 // write cannot destroy what it held. When no copy can be made, the file is not written over
@@ -18,7 +20,7 @@ bool read(const QString &path, QVariantMap *map);
 // Writes the map as indented JSON. The file is replaced atomically, or written in place when
 // its folder does not allow a new file beside it. Returns false, with the file as it was,
 // when it cannot be written whole: a read-only file, an unreadable file that could not be
-// kept, a write that stops part-way.
+// kept, a write that stops part-way. Either way the window is told (StoreFileProblems).
 bool write(const QString &path, const QVariantMap &map);
 
 } // namespace JsonStoreFile

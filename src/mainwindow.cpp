@@ -76,6 +76,10 @@ MainWindow::MainWindow(QWidget *parent)
     // The parts read their files while the window is built: what fails is shown once it stands.
     connect(&StoreFileProblems::instance(), SIGNAL(signalFileProblem(QString, QString)), this,
             SLOT(slotNoticeFileProblem(QString, QString)));
+    connect(&StoreFileProblems::instance(), SIGNAL(signalUnwritableFolder(QString, QString)), this,
+            SLOT(slotNoticeUnwritableFolder(QString, QString)));
+    connect(&StoreFileProblems::instance(), SIGNAL(signalFileWritten(QString)), this,
+            SLOT(slotForgetFileProblem(QString)));
     presetInterface = new PresetInterface(this);
     globalPresetInterface = new GlobalPresetInterface(this);
     copyPasteHandler = new CopyPasteHandler(presetInterface, this);
@@ -635,6 +639,9 @@ void MainWindow::slotPopulatePresetMenu()
 {
     presetInterface->slotPopulatePresetMenu(ui->presetmenu);
     if (sender() && sender()->objectName().contains(QLatin1String("delete"))) {
+        // The refilled menu shows the current preset again: the one a delete moved to, or the
+        // one a delete the store file did not take left in place.
+        ui->presetmenu->setCurrentIndex(presetInterface->currentPresetIndex);
         setlistTab->slotRecallSetlist();
         setlistTab->slotPopulateSetlistAfterDelete(ui->presetmenu);
     }
@@ -770,12 +777,30 @@ void MainWindow::slotShowConnection(bool connection)
 
 void MainWindow::slotNoticeFileProblem(QString path, QString problem)
 {
-    // Once per file a session: a file that cannot be written fails again at every change.
-    if (noticedFiles.contains(path)) {
+    // The settings and setlist files are written on their own after every change: told once
+    // until a write succeeds again. Every other write answers a command the user just gave.
+    const bool writtenOnItsOwn = (globalPresetInterface && path == globalPresetInterface->settingsJsonPath)
+        || (setlistTab && path == setlistTab->setlistJsonPath);
+    if (writtenOnItsOwn && noticedFiles.contains(path)) {
         return;
     }
     noticedFiles.insert(path);
     queueFileNotice({keptFileHeading, path, problem});
+}
+
+void MainWindow::slotNoticeUnwritableFolder(QString folder, QString problem)
+{
+    // Once a session, for all the files of the folder that may only be read.
+    if (noticedFiles.contains(folder)) {
+        return;
+    }
+    noticedFiles.insert(folder);
+    queueFileNotice({keptFileHeading, folder, problem});
+}
+
+void MainWindow::slotForgetFileProblem(QString path)
+{
+    noticedFiles.remove(path);
 }
 
 void MainWindow::slotNoticeUnreadableFirmwareFile(QString path)

@@ -140,6 +140,9 @@ public Q_SLOTS:
     void slotSendPresets();
     void slotSendSettings(QVariantMap settings);
     void slotNoticeFileProblem(QString path, QString problem);
+    void slotNoticeUnwritableFolder(QString folder, QString problem);
+    // A file that took a write is told of again when a later write fails.
+    void slotForgetFileProblem(QString path);
     void slotNoticeUnreadableFirmwareFile(QString path);
     void slotNoticeNothingImported(QString path, QString problem);
     void slotShowNextFileNotice();
@@ -155,7 +158,7 @@ private:
         QString path;
         QString problem;
     };
-    // The kept files already told of this session, and the notices still to show.
+    // The kept files (and folders) already told of, and the notices still to show.
     QSet<QString> noticedFiles;
     QList<FileNotice> pendingFileNotices;
 

@@ -171,12 +171,35 @@ void PresetInterface::slotReadJSON()
     jsonMasterMapCopy = stored;
 }
 
-void PresetInterface::slotWriteJSON(QVariantMap jsonMap)
+bool PresetInterface::slotWriteJSON(QVariantMap jsonMap)
 {
     if (!JsonStoreFile::write(jsonPath, jsonMap)) {
         qDebug() << (QFileInfo::exists(jsonPath) ? "Vantelo Editor JSON cannot be written"
                                                  : "Vantelo Editor JSON Not Found");
+        return false;
     }
+    return true;
+}
+
+PresetInterface::StoreState PresetInterface::storeState() const
+{
+    return {jsonMasterMap, jsonMasterMapCopy, currentPresetIndex, emptyStorePreset, emptyStoreShownPreset,
+        emptyStoreShown};
+}
+
+bool PresetInterface::keepOrRestore(const StoreState &before)
+{
+    if (slotWriteJSON(jsonMasterMap)) {
+        return true;
+    }
+    jsonMasterMap = before.saved;
+    jsonMasterMapCopy = before.working;
+    currentPresetIndex = before.currentPresetIndex;
+    emptyStorePreset = before.emptyStorePreset;
+    emptyStoreShownPreset = before.emptyStoreShownPreset;
+    emptyStoreShown = before.emptyStoreShown;
+    slotPopulatePresetLists();
+    return false;
 }
 
 void PresetInterface::slotStoreValue(QString name, QVariant value, int presetNum)
@@ -235,9 +258,14 @@ void PresetInterface::slotSavePreset()
     }
     const QString savedName = nameOf(presetAt(jsonMasterMap, currentPresetIndex));
     const QVariantMap saving = presetAt(jsonMasterMapCopy, currentPresetIndex);
+    const StoreState before = storeState();
     jsonMasterMap.insert(presetKey(currentPresetIndex), saving);
+    // A save the file did not take leaves SAVE marked.
+    const bool kept = keepOrRestore(before);
     slotCheckSaveState();
-    slotWriteJSON(jsonMasterMap);
+    if (!kept) {
+        return;
+    }
     slotPopulatePresetLists();
     if (nameOf(saving) != savedName) {
         Q_EMIT signalPresetRenamed(currentPresetIndex, nameOf(saving));
@@ -254,11 +282,12 @@ void PresetInterface::slotSavePresetAs(QString presetName)
     QVariantMap copy
         = hasPreset(currentPresetIndex) ? presetAt(jsonMasterMapCopy, currentPresetIndex) : emptyStorePreset;
     copy.insert(QStringLiteral("preset_name"), presetName);
-    if (!appendPreset(copy)) {
+    const StoreState before = storeState();
+    // Not kept: no new preset, and the edits stay on the preset they were made to.
+    if (!appendPreset(copy) || !keepOrRestore(before)) {
         return;
     }
     slotRevertPreset();
-    slotWriteJSON(jsonMasterMap);
     Q_EMIT signalAddOrRemovePreset();
     Q_EMIT signalPresetMenu(slotGetNumPresetsInJson() - 1);
 }
@@ -283,6 +312,7 @@ void PresetInterface::slotDeletePreset()
     if (ignoresCommandDuringImport("delete")) {
         return;
     }
+    const StoreState before = storeState();
     slotPopulatePresetLists();
     if (currentPresetIndex >= 0 && currentPresetIndex < savedPresetList.size()) {
         savedPresetList.removeAt(currentPresetIndex);
@@ -294,7 +324,10 @@ void PresetInterface::slotDeletePreset()
         currentPresetIndex = savedPresetList.size() - 1;
     }
     slotOrderPresetsInJson();
-    slotWriteJSON(jsonMasterMap);
+    // Not kept: the preset stays, as the menu still shows it.
+    if (!keepOrRestore(before)) {
+        return;
+    }
     Q_EMIT signalAddOrRemovePreset();
     Q_EMIT signalPresetMenu(0);
 }

@@ -39,6 +39,22 @@ public:
     // Refused, with a log line, when the store already holds maxPresets presets.
     bool appendPreset(const QVariantMap &preset);
 
+    // The store as it stands before a change, to go back to when the store file does not take it.
+    struct StoreState
+    {
+        QVariantMap saved;
+        QVariantMap working;
+        int currentPresetIndex;
+        QVariantMap emptyStorePreset;
+        QVariantMap emptyStoreShownPreset;
+        bool emptyStoreShown;
+    };
+    StoreState storeState() const;
+    // Writes the saved master map to the store file. When the file does not take it (its notice
+    // says why), the store goes back to the state before the change, so that the window never
+    // shows as kept what the file does not hold. Returns whether the file took it.
+    bool keepOrRestore(const StoreState &before);
+
     // The preset brought to the default preset's keys, the default preset built afresh first:
     // missing ones inserted with the default values, extra ones removed; the values it has are
     // kept as they are. Logged: each inserted and removed key gets a log line.
@@ -85,7 +101,7 @@ Q_SIGNALS:
 public Q_SLOTS:
     void slotUpdateJSONPath();
     void slotReadJSON();
-    void slotWriteJSON(QVariantMap jsonMap);
+    bool slotWriteJSON(QVariantMap jsonMap);
     void slotStoreValue(QString name, QVariant value, int presetNum);
     void slotRecallPreset(int i);
     void slotCheckSaveState();

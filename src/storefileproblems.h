@@ -16,9 +16,15 @@ public:
 
     // The file at the path, and what happened to it: sentences for the user, shown under the path.
     void report(const QString &path, const QString &problem);
+    // A file that could be read but not opened for writing: the folder it lives in, and why.
+    void reportUnwritable(const QString &folder, const QString &problem);
+    // The file took a write whole.
+    void reportWritten(const QString &path);
 
 Q_SIGNALS:
     void signalFileProblem(QString path, QString problem);
+    void signalUnwritableFolder(QString folder, QString problem);
+    void signalFileWritten(QString path);
 
 private:
     StoreFileProblems() = default;

@@ -6,6 +6,7 @@
 // auto-populate, a settings change, then quitting), and starts it once more on what is left.
 #include "editorundertest.h"
 #include "fileaccess.h"
+#include "globalpresetinterface.h"
 #include "mainwindow.h"
 #include "presetinterface.h"
 #include "presetstorekit.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
@@ -212,6 +214,50 @@ int shownPresets(EditorUnderTest &editor)
     return editor.find<QComboBox>(QStringLiteral("presetmenu"))->count();
 }
 
+// A notice as the window shows it.
+struct Notice
+{
+    QString path;
+    QString problem;
+};
+
+// The notices the window shows once the flow at hand is done, each closed with its OK button.
+QList<Notice> closeNotices(EditorUnderTest &editor)
+{
+    QWidget *notice = editor.window->fileNoticeDialog;
+    auto shown = [notice](const char *label) {
+        return notice->findChild<QLabel *>(QLatin1String(label))->text().remove(QChar(0x200B));
+    };
+    QList<Notice> notices;
+    QCoreApplication::processEvents();
+    while (!notice->isHidden()) {
+        notices.append({shown("path"), shown("problem")});
+        EditorUnderTest::button(notice, "ok")->click();
+    }
+    return notices;
+}
+
+bool saveMarked(EditorUnderTest &editor)
+{
+    return editor.find<QToolButton>(QStringLiteral("save"))->styleSheet().contains(QLatin1String("background:red"));
+}
+
+// What a read-only mount looks like to its user: the folder and every file in it may be read,
+// none may be written.
+void makeFolderReadOnly()
+{
+    for (const QString &name : {storeFile, settingsFile, setlistFile}) {
+        TestBundle::writeFile(TestBundle::presetsPath(name), healthy(name));
+        FilePermissions::forbidWriting(TestBundle::presetsPath(name));
+    }
+    FilePermissions::forbidWriting(presetsFolder());
+}
+
+QString cannotBeWritten(const QString &reason)
+{
+    return QStringLiteral("This file cannot be written: %1. Your last change is not saved in it.").arg(reason);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Condition)
@@ -343,8 +389,8 @@ private Q_SLOTS:
                                 << QString();
             *row("huge values") << file << hugeValues(file) << Condition::AsWritten << 2 << false << false << QString();
             *row("10 MB") << file << tenMegabytes(file) << Condition::AsWritten << 2 << false << false << QString();
-            *row("read-only file") << file << good << Condition::ReadOnlyFile << (store ? 0 : 2) << false << true
-                                   << cannotRead(file);
+            *row("read-only file") << file << good << Condition::ReadOnlyFile << 2 << false << true
+                                   << cannotWrite(file);
             *row("folder in its place") << file << good << Condition::FolderInItsPlace << (store ? 0 : 2) << false
                                         << false << cannotRead(file);
             *row("read-only folder") << file << good << Condition::ReadOnlyFolder << 2 << false << false << QString();
@@ -400,11 +446,16 @@ private Q_SLOTS:
             }
             writeEveryFile(editor, &noticed);
         }
-        // Whatever kept the file from being read or written, or set it aside, is shown once.
+        // Whatever kept the file from being read or written, or set it aside, is shown once; the
+        // store file's import that could not be written is shown besides.
         const bool shown = keptAside || leftAlone || condition == Condition::FolderInItsPlace;
+        const bool storeNoticed = file == storeFile || condition == Condition::PresetsFolderIsAFile;
+        const bool toldAtRead = shown && condition != Condition::ReadOnlyFile && !writesFail(condition);
+        const bool importFails = leftAlone || condition == Condition::FolderInItsPlace;
+        const int notices = storeNoticed ? int(toldAtRead) + int(importFails) : int(shown);
         const QString noticedPath
             = condition == Condition::PresetsFolderIsAFile ? TestBundle::presetsPath(storeFile) : path;
-        QVERIFY2(noticed.count(noticedPath) == (shown ? 1 : 0), qPrintable(noticed.join('\n')));
+        QVERIFY2(noticed.count(noticedPath) == notices, qPrintable(noticed.join('\n')));
 
         if (!logged.isEmpty()) {
             QVERIFY2(log.mentions(logged), qPrintable(log.messages.join('\n').left(4000)));
@@ -437,6 +488,162 @@ private Q_SLOTS:
         const bool storeWritten = condition != Condition::PresetsFolderIsAFile && !writesFail(condition)
             && !(file == storeFile && (leftAlone || condition == Condition::FolderInItsPlace));
         QCOMPARE(shownPresets(editor), storeWritten ? presetsShown + 1 : presetsShown);
+        editor.quit();
+    }
+
+    // A presets folder that may be read but not written (a read-only mount) shows everything it
+    // holds, and says once that changes cannot be kept there.
+    void readOnlyFolderShowsEverythingItHolds()
+    {
+        makeFolderReadOnly();
+        UnprivilegedFileAccess access;
+        if (!access.active()) {
+            QSKIP("file permissions cannot be made to count for this test process");
+        }
+        EditorUnderTest editor;
+        editor.start();
+
+        QCOMPARE(shownPresets(editor), 2);
+        QCOMPARE(editor.find<QComboBox>(QStringLiteral("presetmenu"))->itemText(1), bassName);
+        QCOMPARE(editor.window->setlistTab->setlistMenus.at(0)->currentText(), bassName);
+        QCOMPARE(editor.window->globalPresetInterface->globalSettings(), healthySettings().value("Global").toMap());
+        QCOMPARE(editor.find<QSlider>(QStringLiteral("globalSensitivity"))->value(), 200);
+        const QList<Notice> notices = closeNotices(editor);
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.first().path, QFileInfo(presetsFolder()).absolutePath());
+        QCOMPARE(notices.first().problem,
+            QStringLiteral("Files in this folder can be read but not written: Permission denied. What they hold is "
+                           "shown, but changes cannot be kept here."));
+        editor.quit();
+        for (const QString &name : {storeFile, settingsFile, setlistFile}) {
+            QCOMPARE(TestBundle::readFile(TestBundle::presetsPath(name)), healthy(name));
+        }
+    }
+
+    // Each command that writes the store file on the user's request and fails says so every
+    // time, and the window claims nothing the file does not hold: the menu keeps its presets,
+    // the edited preset stays shown and SAVE stays marked.
+    void storeCommandThatCannotWriteSaysSoEachTime_data()
+    {
+        QTest::addColumn<QString>("command");
+        for (const char *command :
+            {"SAVE", "SAVE AS", "DELETE", "Paste Preset to New", "Import Preset", "Import All Presets from V1.0"}) {
+            QTest::newRow(command) << QString::fromLatin1(command);
+        }
+    }
+
+    void storeCommandThatCannotWriteSaysSoEachTime()
+    {
+        QFETCH(QString, command);
+        const QString collection = TestBundle::resourcesPath() + QStringLiteral("Collection.json");
+        TestBundle::writeFile(
+            collection, TestBundle::readFile(QStringLiteral(VANTELO_TEST_FIXTURES "/v1_collection.json")));
+        makeFolderReadOnly();
+        UnprivilegedFileAccess access;
+        if (!access.active()) {
+            QSKIP("file permissions cannot be made to count for this test process");
+        }
+        EditorUnderTest editor;
+        editor.start();
+        QCOMPARE(closeNotices(editor).size(), 1);
+        auto *presetMenu = editor.find<QComboBox>(QStringLiteral("presetmenu"));
+        presetMenu->setCurrentIndex(1);
+        auto *displayName = editor.find<QComboBox>(QStringLiteral("preset_displayname_2"));
+        displayName->setCurrentIndex(displayName->findText(QStringLiteral("Z")));
+        QVERIFY(saveMarked(editor));
+        editor.window->copyPresetAction->trigger();
+        const QString chosen = command.contains(QLatin1String("V1.0")) ? collection : importFile;
+        editor.answerFileDialogs({chosen, chosen});
+        const QStringList presetsBefore {leadName, bassName};
+
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            if (command == QLatin1String("SAVE")) {
+                editor.find<QToolButton>(QStringLiteral("save"))->click();
+            } else if (command == QLatin1String("SAVE AS")) {
+                editor.find<QToolButton>(QStringLiteral("saveas"))->click();
+                QTest::keyClicks(editor.window->saveAsDialog->findChild<QLineEdit *>(QStringLiteral("name")),
+                    QStringLiteral("Kept"));
+                EditorUnderTest::button(editor.window->saveAsDialog, "save")->click();
+            } else if (command == QLatin1String("DELETE")) {
+                editor.find<QToolButton>(QStringLiteral("deletepreset"))->click();
+                EditorUnderTest::button(editor.window->deleteDialog, "delete_2")->click();
+            } else {
+                editor.menuAction(command)->trigger();
+            }
+            QTRY_VERIFY(editor.window->fileNoticeDialog->isVisible());
+            const QList<Notice> notices = closeNotices(editor);
+            QCOMPARE(notices.size(), 1);
+            QCOMPARE(notices.first().path, TestBundle::presetsPath(storeFile));
+            QCOMPARE(notices.first().problem, cannotBeWritten(QStringLiteral("Permission denied")));
+
+            QStringList shown;
+            for (int i = 0; i < presetMenu->count(); ++i) {
+                shown << presetMenu->itemText(i);
+            }
+            QCOMPARE(shown, presetsBefore);
+            QCOMPARE(presetMenu->currentIndex(), 1);
+            QCOMPARE(editor.window->presetInterface->currentPresetIndex, 1);
+            QCOMPARE(displayName->currentText(), QStringLiteral("Z"));
+            QVERIFY(saveMarked(editor));
+            QCOMPARE(editor.window->presetInterface->jsonMasterMap, healthyStore());
+        }
+        editor.quit();
+        QCOMPARE(TestBundle::readFile(TestBundle::presetsPath(storeFile)), healthy(storeFile));
+    }
+
+    // The settings and the setlist are written on their own after each change: a file that
+    // cannot take them says so once, and again only after a write it took.
+    void fileWrittenOnItsOwnSaysItOnceUntilAWriteSucceeds_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("settings") << settingsFile;
+        QTest::newRow("setlist") << setlistFile;
+    }
+
+    void fileWrittenOnItsOwnSaysItOnceUntilAWriteSucceeds()
+    {
+        QFETCH(QString, file);
+        const QString path = TestBundle::presetsPath(file);
+        prepareFolder(file, healthy(file), Condition::ReadOnlyFile);
+        std::optional<UnprivilegedFileAccess> access;
+        if (!access.emplace().active()) {
+            QSKIP("file permissions cannot be made to count for this test process");
+        }
+        EditorUnderTest editor;
+        editor.start();
+        QCOMPARE(closeNotices(editor).size(), 1);
+        int position = 120;
+        auto change = [&] {
+            if (file == settingsFile) {
+                QSignalSpy written(editor.window->settingsTab, SIGNAL(signalWriteSettings()));
+                editor.find<QSlider>(QStringLiteral("globalSensitivity"))->setValue(++position);
+                QVERIFY(written.wait());
+            } else {
+                QComboBox *slot = editor.window->setlistTab->setlistMenus.at(1);
+                slot->setCurrentIndex(slot->currentIndex() == 1 ? 2 : 1);
+            }
+        };
+        QList<Notice> notices;
+        for (int i = 0; i < 2; ++i) {
+            change();
+            notices += closeNotices(editor);
+        }
+        access.reset();
+        FilePermissions::allowWriting(path);
+        access.emplace();
+        change();
+        notices += closeNotices(editor);
+        access.reset();
+        FilePermissions::forbidWriting(path);
+        access.emplace();
+        change();
+        notices += closeNotices(editor);
+
+        QCOMPARE(notices.size(), 2);
+        for (const Notice &notice : qAsConst(notices)) {
+            QCOMPARE(notice.path, path);
+            QCOMPARE(notice.problem, cannotBeWritten(QStringLiteral("Permission denied")));
+        }
         editor.quit();
     }
 

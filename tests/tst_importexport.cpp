@@ -277,9 +277,11 @@ private Q_SLOTS:
         QTest::newRow("missing and extra keys")
             << QByteArray(R"({"preset_name": "Odd", "key01_note1": 40, "voice_a_channel": 3, "legacy": [1]})")
             << QStringList {"A"} << QVariantMap {{"preset_name", "Odd"}, {"key01_note1", 40}, {"voice_a_channel", 3}};
-        QTest::newRow("empty object") << QByteArray("{}") << QStringList {"A"} << QVariantMap {};
-        QTest::newRow("empty object, default name taken") << QByteArray("{}") << QStringList {"DefaultPreset"}
-                                                          << QVariantMap {{"preset_name", "DefaultPreset copy1"}};
+        QTest::newRow("one value") << QByteArray(R"({"key01_note1": 40})") << QStringList {"A"}
+                                   << QVariantMap {{"key01_note1", 40}};
+        QTest::newRow("one value, default name taken")
+            << QByteArray(R"({"key01_note1": 40})") << QStringList {"DefaultPreset"}
+            << QVariantMap {{"preset_name", "DefaultPreset copy1"}, {"key01_note1", 40}};
         QTest::newRow("huge object") << hugePresetObject(20 * 1024 * 1024) << QStringList {"A"}
                                      << QVariantMap {
                                             {"preset_name", "Huge"}, {"key01_note1", 33}, {"voice_a_channel", 9}};
@@ -322,17 +324,32 @@ private Q_SLOTS:
         hugeTruncated.chop(hugeTruncated.size() / 3);
         const QString empty = "This file is empty: it holds no preset.";
         const QString noObject = "This file is not a preset file: it holds no JSON object.";
+        const QString noPreset = "This file holds no preset: it has none of a preset's values.";
+        auto damaged = [](const char *reason) {
+            return QStringLiteral("This file is damaged: it is not complete JSON (%1).").arg(QLatin1String(reason));
+        };
         QTest::newRow("empty file") << QByteArray() << "Not a JSON file:" << empty;
         QTest::newRow("blank text") << QByteArray(" \n\t ") << "Not a JSON file:" << empty;
         QTest::newRow("empty array") << QByteArray("[]") << "No JSON object in" << noObject;
         QTest::newRow("array of objects")
             << QByteArray("[{\"preset_name\": \"A\"}]") << "No JSON object in" << noObject;
-        QTest::newRow("text") << QByteArray("Lead preset, notes 60 64 67") << "Not a JSON file:" << noObject;
+        QTest::newRow("text") << QByteArray("Lead preset, notes 60 64 67")
+                              << "Not a JSON file:" << damaged("illegal value");
         QTest::newRow("truncated object")
-            << QByteArray("{\"preset_name\": \"A\", \"key01_n") << "Not a JSON file:" << noObject;
-        QTest::newRow("binary") << QByteArray::fromHex("00ff10fe7b22") << "Not a JSON file:" << noObject;
-        QTest::newRow("huge garbage") << hugeGarbage << "Not a JSON file:" << noObject;
-        QTest::newRow("huge truncated object") << hugeTruncated << "Not a JSON file:" << noObject;
+            << QByteArray("{\"preset_name\": \"A\", \"key01_n") << "Not a JSON file:" << damaged("unterminated string");
+        QTest::newRow("binary") << QByteArray::fromHex("00ff10fe7b22")
+                                << "Not a JSON file:" << damaged("illegal value");
+        QTest::newRow("huge garbage") << hugeGarbage << "Not a JSON file:" << damaged("illegal value");
+        QTest::newRow("huge truncated object") << hugeTruncated << "Not a JSON file:" << damaged("unterminated string");
+        QTest::newRow("empty object") << QByteArray("{}") << "No preset value in" << noPreset;
+        QTest::newRow("settings file") << QByteArray(
+            R"({"Global": {"globalSensitivity": 1, "midiVolume": 0, "selectSensitivity": 1}})")
+                                       << "No preset value in" << noPreset;
+        QTest::newRow("setlist file") << QByteArray(R"({"0": "Lead", "1": "[EMPTY]", "2": "[EMPTY]"})")
+                                      << "No preset value in" << noPreset;
+        QTest::newRow("version 1.0 collection")
+            << TestBundle::readFile(QStringLiteral(VANTELO_TEST_FIXTURES "/v1_collection.json")) << "No preset value in"
+            << noPreset;
     }
 
     void importOfAFileWithoutAPresetObjectAddsNothing()
@@ -370,6 +387,9 @@ private Q_SLOTS:
                                    << "This file cannot be read: No such file or directory.";
         QTest::newRow("folder") << "."
                                 << "This file cannot be read: file to open is a directory.";
+        // The process's own memory from address 0, which is never mapped: its read fails.
+        QTest::newRow("read fails") << "/proc/self/mem"
+                                    << "This file cannot be read: Input/output error.";
     }
 
     void importOfAPathThatCannotBeReadAddsNothing()
@@ -379,7 +399,8 @@ private Q_SLOTS:
         PresetInterface store;
         PresetStoreKit::fill(store, {"A"});
         ImportExportHandler handler(&store);
-        ScriptedFileChooser::installOn(handler, {filePath(path)});
+        const QString chosen = QDir::isAbsolutePath(path) ? path : filePath(path);
+        ScriptedFileChooser::installOn(handler, {chosen});
         QSignalSpy added(&handler, &ImportExportHandler::signalAddOrRemovePreset);
         QSignalSpy told(&handler, &ImportExportHandler::signalNothingImported);
 
@@ -387,7 +408,7 @@ private Q_SLOTS:
 
         QCOMPARE(store.slotGetNumPresetsInJson(), 1);
         QCOMPARE(added.size(), 0);
-        QCOMPARE(told, (QList<QVariantList> {{filePath(path), problem}}));
+        QCOMPARE(told, (QList<QVariantList> {{chosen, problem}}));
     }
 
     void importCancelledChangesNothing()

@@ -382,13 +382,14 @@ private Q_SLOTS:
         }
         QCOMPARE(editor->find<QComboBox>("presetmenu")->count(), 0);
 
-        // Every command that writes a file says that it could not, and the editor goes on.
+        // Every command that writes a file says that it could not, and the editor goes on. An
+        // import the store file cannot take adds no preset.
         editor->answerFileDialogs({presetFile});
         editor->menuAction("Import Preset")->trigger();
-        QCOMPARE(menuItems(editor->find<QComboBox>("presetmenu")), QStringList {"Solo"});
+        QCOMPARE(menuItems(editor->find<QComboBox>("presetmenu")), QStringList());
         QVERIFY(log.messages.contains("Vantelo Editor JSON Not Found"));
-        editor->menuAction("Auto Populate Setlist")->trigger();
-        QCOMPARE(slotMenu(0)->currentText(), QString("Solo"));
+        editor->menuAction("Clear Setlist")->trigger();
+        QCOMPARE(slotMenu(0)->currentText(), QString("[EMPTY]"));
         QVERIFY(log.messages.contains("Setlist not found on write"));
         editor->menuAction("Clear Preset")->trigger();
         QVERIFY(log.messages.contains("Blank JSON not found"));

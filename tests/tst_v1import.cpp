@@ -535,15 +535,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("problem");
         const QString noObject = "This file is not a preset file: it holds no JSON object.";
         const QString noOldPreset = "This file holds no preset of Vantelo Editor 1.0.";
-        QTest::newRow("truncated collection")
-            << TestBundle::readFile(fixtures + "/v1_collection_truncated.json") << noObject;
+        QTest::newRow("truncated collection") << TestBundle::readFile(fixtures + "/v1_collection_truncated.json")
+                                              << "This file is damaged: it is not complete JSON (unterminated object).";
         QTest::newRow("settings file") << QByteArray(R"({"Global": {"globalSensitivity": 1, "midiVolume": 1}})")
                                        << noOldPreset;
         QTest::newRow("single preset file")
             << TestBundle::readFile(fixtures + "/../../resources/presets/Blank.vantelopreset") << noOldPreset;
         QTest::newRow("empty file") << QByteArray() << "This file is empty: it holds no preset.";
         QTest::newRow("array") << QByteArray("[{\"a\": {\"b\": {\"data\": {}}}}]") << noObject;
-        QTest::newRow("text") << QByteArray("Lead, Pad, Solo") << noObject;
+        QTest::newRow("text") << QByteArray("Lead, Pad, Solo")
+                              << "This file is damaged: it is not complete JSON (illegal value).";
         QTest::newRow("entry too shallow")
             << QByteArray(R"({"Presets": {"Lead": {"data": {}, "name": ["Lead"]}}})") << noOldPreset;
         QTest::newRow("data not an object")

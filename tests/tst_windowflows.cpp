@@ -736,8 +736,14 @@ private Q_SLOTS:
         const QString collection = "Import All Presets from V1.0";
         const QString notAPresetFile = "This file is not a preset file: it holds no JSON object.";
         const QString unreadable = "This file cannot be read: Permission denied.";
-        QTest::newRow("preset, not JSON") << single << QByteArray("Lead preset, notes 60 64 67") << true
-                                          << notAPresetFile;
+        const QString notJson = "This file is damaged: it is not complete JSON (illegal value).";
+        const QByteArray presetFile = QJsonDocument::fromVariant(EditorUnderTest::preset("Imported")).toJson();
+        QTest::newRow("preset, not JSON") << single << QByteArray("Lead preset, notes 60 64 67") << true << notJson;
+        QTest::newRow("preset, cut short") << single << presetFile.left(presetFile.size() / 2) << true
+                                           << "This file is damaged: it is not complete JSON (unterminated string).";
+        QTest::newRow("preset, settings file")
+            << single << QByteArray(R"({"Global": {"globalSensitivity": 1, "midiVolume": 1}})") << true
+            << "This file holds no preset: it has none of a preset's values.";
         QTest::newRow("preset, JSON array") << single << QByteArray(R"([{"preset_name": "Lead"}])") << true
                                             << notAPresetFile;
         QTest::newRow("preset, empty file") << single << QByteArray() << true
@@ -745,7 +751,10 @@ private Q_SLOTS:
         QTest::newRow("preset, unreadable")
             << single << QJsonDocument::fromVariant(EditorUnderTest::preset("Imported")).toJson() << false
             << unreadable;
-        QTest::newRow("V1.0, not JSON") << collection << QByteArray("Lead, Pad, Solo") << true << notAPresetFile;
+        QTest::newRow("V1.0, not JSON") << collection << QByteArray("Lead, Pad, Solo") << true << notJson;
+        QTest::newRow("V1.0, cut short") << collection
+                                         << TestBundle::readFile(fixtures + "/v1_collection_truncated.json") << true
+                                         << "This file is damaged: it is not complete JSON (unterminated object).";
         QTest::newRow("V1.0, no V1.0 preset")
             << collection << QByteArray(R"({"Global": {"globalSensitivity": 1, "midiVolume": 1}})") << true
             << "This file holds no preset of Vantelo Editor 1.0.";
@@ -760,13 +769,17 @@ private Q_SLOTS:
         QFETCH(bool, readable);
         QFETCH(QString, problem);
         QTemporaryDir folder;
-        // Open to every user, so that only the file's own permissions keep it from being read.
-        FilePermissions::allowWriting(folder.path());
         const QString path = folder.filePath("Chosen.json");
+        // Written while only its owner may enter the folder; then every user may enter it (and
+        // nobody else may write in it), so that only the file's own permissions keep it from
+        // being read.
         TestBundle::writeFile(path, content);
         if (!readable) {
             QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
         }
+        QVERIFY(QFile::setPermissions(folder.path(),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
         window = editor->start();
         auto *presetMenu = form<QComboBox>("presetmenu");
         presetMenu->setCurrentIndex(2);

@@ -215,9 +215,11 @@ private Q_SLOTS:
         QVERIFY(!window.overlay->isVisible());
     }
 
-    // A file problem opens its notice above the overlay like the other panels, once per file:
-    // a second file's notice follows the first one's OK. A picture is saved for a look.
-    void fileNoticeShowsEachFileOnceAboveTheOverlay()
+    // A file problem opens its notice above the overlay like the other panels: the next notice
+    // follows the one before's OK. The store file, written at the user's command, is told of each
+    // time; a file written on its own (the setlist) once, until a write of it succeeds. A picture
+    // is saved for a look.
+    void fileNoticeShowsAboveTheOverlayInTurn()
     {
         MainWindow window;
         window.show();
@@ -227,6 +229,7 @@ private Q_SLOTS:
         StoreFileProblems::instance().report(store, "This file cannot be written: Permission denied.");
         StoreFileProblems::instance().report(store, "This file cannot be written: No space left on device.");
         StoreFileProblems::instance().report(setlist, "This file cannot be written: Permission denied.");
+        StoreFileProblems::instance().report(setlist, "This file cannot be written: No space left on device.");
 
         QWidget *panel = window.fileNoticeDialog;
         QTRY_VERIFY(panel->isVisible());
@@ -245,14 +248,23 @@ private Q_SLOTS:
 
         ok->click();
         QVERIFY(panel->isVisible());
+        QCOMPARE(shownPath(), store);
+        QCOMPARE(panel->findChild<QLabel *>("problem")->text(),
+                 QString("This file cannot be written: No space left on device."));
+        ok->click();
+        QVERIFY(panel->isVisible());
         QCOMPARE(shownPath(), setlist);
         ok->click();
         QVERIFY(!panel->isVisible());
         QVERIFY(!window.overlay->isVisible());
 
-        StoreFileProblems::instance().report(store, "This file cannot be read: Permission denied.");
+        StoreFileProblems::instance().report(setlist, "This file cannot be written: Permission denied.");
         QCoreApplication::processEvents();
         QVERIFY(!panel->isVisible());
+        StoreFileProblems::instance().reportWritten(setlist);
+        StoreFileProblems::instance().report(setlist, "This file cannot be written: Permission denied.");
+        QTRY_VERIFY(panel->isVisible());
+        QCOMPARE(shownPath(), setlist);
     }
 
     // A file that fails during a version 1.0 import is shown once the import has ended: the

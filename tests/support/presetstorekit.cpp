@@ -69,11 +69,13 @@ std::mutex captureLock;
 
 void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    std::lock_guard<std::mutex> guard(captureLock);
-    if (activeCapture) {
-        activeCapture->messages.append(message);
-        activeCapture->sources.append(
-            {QString::fromUtf8(context.file), context.line, QString::fromUtf8(context.function)});
+    {
+        const std::lock_guard<std::mutex> guard(captureLock);
+        if (activeCapture) {
+            activeCapture->messages.append(message);
+            activeCapture->sources.append(
+                {QString::fromUtf8(context.file), context.line, QString::fromUtf8(context.function)});
+        }
     }
     if (previousHandler) {
         previousHandler(type, context, message);
@@ -84,12 +86,14 @@ void captureMessage(QtMsgType type, const QMessageLogContext &context, const QSt
 
 LogCapture::LogCapture()
 {
+    const std::lock_guard<std::mutex> guard(captureLock);
     activeCapture = this;
     previousHandler = qInstallMessageHandler(captureMessage);
 }
 
 LogCapture::~LogCapture()
 {
+    const std::lock_guard<std::mutex> guard(captureLock);
     qInstallMessageHandler(previousHandler);
     activeCapture = nullptr;
 }

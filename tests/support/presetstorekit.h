@@ -23,7 +23,8 @@ QVariantMap storeFile(const PresetInterface &store);
 
 } // namespace PresetStoreKit
 
-// Collects the debug output while it lives.
+// Collects the debug output while it lives, from every thread. startingWith and mentions may be
+// asked while other threads still log; messages and sources are read directly once they are done.
 class LogCapture
 {
 public:
