@@ -2,6 +2,7 @@
 
 #include "bundlepaths.h"
 #include "presetinterface.h"
+#include "presetvalues.h"
 
 #include <QDebug>
 #include <QFile>
@@ -56,7 +57,9 @@ void CopyPasteHandler::slotClearPreset()
     const QVariantMap blank = QJsonDocument::fromJson(blankFile.readAll()).toVariant().toMap();
     blankFile.close();
 
-    QVariantMap cleared = presetInterface->withDefaultKeys(blank, PresetInterface::KeyChanges::Logged);
+    QVariantMap cleared
+        = PresetValues::asShown(presetInterface->withDefaultKeys(blank, PresetInterface::KeyChanges::Logged),
+            presetInterface->defaultPresetMap);
     const QVariantMap current = presetInterface->getPresetMap(presetInterface->currentPresetIndex);
     cleared.insert(presetNameKey, current.value(presetNameKey).toString());
     replaceCurrentPreset(cleared);

@@ -2,6 +2,7 @@
 
 #include "bundlepaths.h"
 #include "jsonstorefile.h"
+#include "presetvalues.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -141,6 +142,13 @@ void PresetInterface::slotReadJSON()
         return;
     }
     qDebug() << "Vantelo Editor JSON Found";
+    // Both master maps keep each preset as the window shows it, so that a value read differently
+    // by the window and the device image can mark no preset unsaved.
+    for (QVariant &preset : stored) {
+        if (preset.userType() == QMetaType::QVariantMap) {
+            preset = PresetValues::asShown(preset.toMap(), defaultPreset());
+        }
+    }
     jsonMasterMap = stored;
     jsonMasterMapCopy = stored;
 }
