@@ -142,8 +142,8 @@ void PresetInterface::slotReadJSON()
         return;
     }
     qDebug() << "Vantelo Editor JSON Found";
-    // Both master maps keep each preset as the window shows it, so that a value read differently
-    // by the window and the device image can mark no preset unsaved.
+    // Each preset is kept as the window shows it, in both master maps: the device image then holds
+    // what the window shows, and no preset reads as unsaved for it.
     for (QVariant &preset : stored) {
         if (preset.userType() == QMetaType::QVariantMap) {
             preset = PresetValues::asShown(preset.toMap(), defaultPreset());
