@@ -2,6 +2,7 @@
 
 #include "bundlepaths.h"
 #include "presetinterface.h"
+#include "presetvalues.h"
 
 #include <QDebug>
 #include <QFile>
@@ -51,7 +52,9 @@ void CopyPasteHandler::slotClearPreset()
     const QVariantMap blank = QJsonDocument::fromJson(blankFile.readAll()).toVariant().toMap();
     blankFile.close();
 
-    QVariantMap cleared = presetInterface->withDefaultKeys(blank, PresetInterface::KeyChanges::Logged);
+    QVariantMap cleared
+        = PresetValues::asShown(presetInterface->withDefaultKeys(blank, PresetInterface::KeyChanges::Logged),
+            presetInterface->defaultPresetMap);
     cleared.insert(presetNameKey, presetInterface->shownPreset().value(presetNameKey).toString());
     replaceCurrentPreset(cleared);
 }

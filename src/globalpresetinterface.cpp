@@ -2,6 +2,7 @@
 
 #include "bundlepaths.h"
 #include "jsonstorefile.h"
+#include "presetvalues.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -32,6 +33,11 @@ void GlobalPresetInterface::slotReadSettings()
     if (!JsonStoreFile::read(settingsJsonPath, &settingsMasterMap)) {
         qDebug() << (QFileInfo::exists(settingsJsonPath) ? "WARNING: Settings JSON cannot be read"
                                                          : "WARNING: Settings JSON not found");
+    }
+    // The settings map keeps each setting as the Settings tab shows it, which the device then gets.
+    const QVariant global = settingsMasterMap.value(globalKey);
+    if (global.userType() == QMetaType::QVariantMap) {
+        settingsMasterMap.insert(globalKey, PresetValues::settingsAsShown(global.toMap()));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "filechooser.h"
 #include "jsonstorefile.h"
 #include "presetinterface.h"
+#include "presetvalues.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -423,7 +424,8 @@ void ImportExportHandler::slotImportPreset()
             path, QStringLiteral("This file holds no preset: it has none of a preset's values."));
         return;
     }
-    preset = presetInterface->withDefaultKeys(preset, PresetInterface::KeyChanges::Quiet);
+    preset = PresetValues::asShown(presetInterface->withDefaultKeys(preset, PresetInterface::KeyChanges::Quiet),
+        presetInterface->defaultPresetMap);
     preset.insert(
         presetNameKey, presetInterface->slotAppendSuffixToNewPresetName(preset.value(presetNameKey).toString()));
 
@@ -505,6 +507,8 @@ bool ImportExportHandler::importOldEntry(const QVariantMap &entry, QStringList *
     oldPresetMap = entry.value(QStringLiteral("data")).toMap();
     importingPresetName = entry.value(QStringLiteral("name")).toList().value(0).toString();
     convertedPresetMap = slotConvertPreset();
+    rebuildDefaultPreset();
+    convertedPresetMap = PresetValues::asShown(convertedPresetMap, presetInterface->defaultPresetMap);
     // An entry without a usable name is named like a preset made from nothing.
     const QString oldName = importingPresetName.trimmed().isEmpty() ? convertedPresetMap.value(presetNameKey).toString()
                                                                     : importingPresetName;

@@ -2,6 +2,7 @@
 
 #include "bundlepaths.h"
 #include "jsonstorefile.h"
+#include "presetvalues.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -167,6 +168,13 @@ void PresetInterface::slotReadJSON()
         return;
     }
     qDebug() << "Vantelo Editor JSON Found";
+    // Each preset is kept as the window shows it, in both master maps: the device image then holds
+    // what the window shows, and no preset reads as unsaved for it.
+    for (QVariant &preset : stored) {
+        if (preset.userType() == QMetaType::QVariantMap) {
+            preset = PresetValues::asShown(preset.toMap(), defaultPreset());
+        }
+    }
     jsonMasterMap = stored;
     jsonMasterMapCopy = stored;
 }

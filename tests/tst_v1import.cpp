@@ -431,7 +431,8 @@ private Q_SLOTS:
         QCOMPARE(solo.value("modline3_cc_number"), QVariant(10));
         QCOMPARE(solo.value("voice_a_programchange"), QVariant(-1));
         QCOMPARE(solo.value("modline6_destination"), QVariant("Off"));
-        QCOMPARE(solo.value("modline5_source_b"), QVariant());
+        // "+Breath" converts to no source, which no menu shows: the import keeps the default's "Off".
+        QCOMPARE(solo.value("modline5_source_b"), QVariant("Off"));
         QCOMPARE(store.jsonMasterMap.value(presetKey(4)).toMap(), PresetStoreKit::defaultPreset("DefaultPreset"));
     }
 

@@ -261,8 +261,8 @@ private Q_SLOTS:
         QCOMPARE(form<QToolButton>("save")->styleSheet().isEmpty(), savedBeforeTheSend);
     }
 
-    // A recalled number outside a field's range is shown clamped; Return alone must not write the
-    // clamped number over it, while a typed number is stored as ever.
+    // A stored number outside a field's range is kept as the field shows it once the store is read;
+    // Return alone stores nothing and leaves the preset saved, while a typed number is stored as ever.
     void returnStoresOnlyWhatWasTyped_data()
     {
         QTest::addColumn<QString>("editor");
@@ -272,14 +272,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<double>("stored");
         QTest::newRow("bend range 20") << "midiTab" << "voice_a_bend_range" << "voice_a_bend_range" << 20.0 << ""
-                                       << 20.0;
-        QTest::newRow("modline offset 5000") << "modline2" << "offset" << "modline2_offset" << 5000.0 << "" << 5000.0;
-        QTest::newRow("note 300") << "key01" << "note1" << "key01_note1" << 300.0 << "" << 300.0;
+                                       << 12.0;
+        QTest::newRow("modline offset 5000") << "modline2" << "offset" << "modline2_offset" << 5000.0 << "" << 999.0;
+        QTest::newRow("note 300") << "key01" << "note1" << "key01_note1" << 300.0 << "" << 127.0;
         QTest::newRow("bend range 20, 5 typed") << "midiTab" << "voice_a_bend_range" << "voice_a_bend_range" << 20.0
                                                 << "5" << 5.0;
-        QTest::newRow("modline gain 5000") << "modline2" << "gain" << "modline2_gain" << 5000.0 << "" << 5000.0;
+        QTest::newRow("modline gain 5000") << "modline2" << "gain" << "modline2_gain" << 5000.0 << "" << 999.99;
         QTest::newRow("modline gain finer than the field shows")
-            << "modline2" << "gain" << "modline2_gain" << 1.234 << "" << 1.234;
+            << "modline2" << "gain" << "modline2_gain" << 1.234 << "" << 1.23;
         QTest::newRow("modline gain, 1.5 typed") << "modline2" << "gain" << "modline2_gain" << 5000.0 << "1.5" << 1.5;
     }
 
@@ -305,7 +305,7 @@ private Q_SLOTS:
         QTest::keyClick(spinBox, Qt::Key_Return);
 
         QCOMPARE(window->presetInterface->jsonMasterMapCopy.value("Preset_000").toMap().value(key).toDouble(), stored);
-        QCOMPARE(form<QToolButton>("save")->styleSheet().isEmpty(), stored == recalled);
+        QCOMPARE(form<QToolButton>("save")->styleSheet().isEmpty(), typed.isEmpty());
     }
 
     void connectionIsShownAndFollowsTheDevice()
