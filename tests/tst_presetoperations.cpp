@@ -34,6 +34,21 @@ private:
         store.jsonMasterMapCopy = store.jsonMasterMap;
     }
 
+    // Empties the store as the data row says (at start-up, or by deleting its last preset) and
+    // gives the row's current preset index.
+    int emptyStoreOfRow(PresetInterface &store)
+    {
+        QFETCH(QStringList, names);
+        QFETCH(int, current);
+        QFETCH(bool, deleteFirst);
+        PresetStoreKit::fill(store, names);
+        store.currentPresetIndex = current;
+        if (deleteFirst) {
+            store.slotDeletePreset();
+        }
+        return current;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -81,15 +96,8 @@ private Q_SLOTS:
 
     void saveAsWithoutCurrentPresetAddsTheDefaultPreset()
     {
-        QFETCH(QStringList, names);
-        QFETCH(int, current);
-        QFETCH(bool, deleteFirst);
         PresetInterface store;
-        fill(store, names);
-        store.currentPresetIndex = current;
-        if (deleteFirst) {
-            store.slotDeletePreset();
-        }
+        emptyStoreOfRow(store);
         QSignalSpy added(&store, &PresetInterface::signalAddOrRemovePreset);
         QSignalSpy menu(&store, &PresetInterface::signalPresetMenu);
 
@@ -113,15 +121,8 @@ private Q_SLOTS:
     // outside the store file, until save as adds it.
     void emptyStoreShowsAndKeepsTheEditedDefaultPreset()
     {
-        QFETCH(QStringList, names);
-        QFETCH(int, current);
-        QFETCH(bool, deleteFirst);
         PresetInterface store;
-        PresetStoreKit::fill(store, names);
-        store.currentPresetIndex = current;
-        if (deleteFirst) {
-            store.slotDeletePreset();
-        }
+        const int current = emptyStoreOfRow(store);
         const QByteArray emptyStoreFile = TestBundle::readFile(store.jsonPath);
         QVariantMap shown;
         connect(&store, &PresetInterface::signalRecallPreset, this, [&](QVariantMap preset) { shown = preset; });
@@ -206,15 +207,8 @@ private Q_SLOTS:
 
     void emptyStoreSaveAsksForANameAndRevertShowsTheDefaultPreset()
     {
-        QFETCH(QStringList, names);
-        QFETCH(int, current);
-        QFETCH(bool, deleteFirst);
         PresetInterface store;
-        PresetStoreKit::fill(store, names);
-        store.currentPresetIndex = current;
-        if (deleteFirst) {
-            store.slotDeletePreset();
-        }
+        const int current = emptyStoreOfRow(store);
         const QByteArray emptyStoreFile = TestBundle::readFile(store.jsonPath);
         QVariantMap shown;
         connect(&store, &PresetInterface::signalRecallPreset, this, [&](QVariantMap preset) { shown = preset; });

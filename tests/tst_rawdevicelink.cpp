@@ -74,6 +74,9 @@ private:
     // Sends the firmware query and waits for the port of that direction to be opened the count-th
     // time; false when it was not within the timeout.
     bool sendUntilOpened(RawMidiDirection direction, int count, int timeoutMs);
+    // Makes every write fail until the output, opened again at once after its first failure, fails
+    // again and waits to be opened again; *opened is the opens before. False when not in time.
+    bool failOutputIntoItsWait(int *opened);
     QStringList failureLines(RawMidiDirection direction, const LogCapture &log) const;
 
     std::unique_ptr<StandInRawMidiService> midi;
@@ -134,6 +137,17 @@ bool TestRawDeviceLink::sendUntilOpened(RawMidiDirection direction, int count, i
 {
     send(firmwareQuery());
     return QTest::qWaitFor([&] { return midi->device.openTimes(direction).size() == count; }, timeoutMs);
+}
+
+bool TestRawDeviceLink::failOutputIntoItsWait(int *opened)
+{
+    *opened = midi->device.openTimes(RawMidiDirection::Output).size();
+    failEvery(RawMidiDirection::Output);
+    if (!sendUntilOpened(RawMidiDirection::Output, *opened + 1, 3000)) {
+        return false;
+    }
+    send(firmwareQuery());
+    return QTest::qWaitFor([this] { return !link->midiManager->isOutputOpen(devicePort); });
 }
 
 QStringList TestRawDeviceLink::failureLines(RawMidiDirection direction, const LogCapture &log) const
@@ -247,11 +261,8 @@ void TestRawDeviceLink::portThatKeepsFailingIsReopenedAfterGrowingWaits()
 void TestRawDeviceLink::portListChangeDuringAWaitLeavesTheWait()
 {
     startConnected();
-    const int opened = midi->device.openTimes(RawMidiDirection::Output).size();
-    failEvery(RawMidiDirection::Output);
-    QVERIFY(sendUntilOpened(RawMidiDirection::Output, opened + 1, 3000));
-    send(firmwareQuery());
-    QTRY_VERIFY(!link->midiManager->isOutputOpen(devicePort));
+    int opened = 0;
+    QVERIFY(failOutputIntoItsWait(&opened));
     const qint64 closed = nowMs();
 
     midi->setPortNames({QStringLiteral("Other Port 1"), devicePort});
@@ -291,11 +302,8 @@ void TestRawDeviceLink::portWorkingAgainFailsAfreshAtItsNextFailure()
 void TestRawDeviceLink::closingThePortsEndsTheWaitForAReopen()
 {
     startConnected();
-    const int opened = midi->device.openTimes(RawMidiDirection::Output).size();
-    failEvery(RawMidiDirection::Output);
-    QVERIFY(sendUntilOpened(RawMidiDirection::Output, opened + 1, 3000));
-    send(firmwareQuery());
-    QTRY_VERIFY(!link->midiManager->isOutputOpen(devicePort));
+    int opened = 0;
+    QVERIFY(failOutputIntoItsWait(&opened));
 
     link->slotClosePorts();
     QVERIFY(
