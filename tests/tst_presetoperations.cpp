@@ -233,6 +233,24 @@ private Q_SLOTS:
         QCOMPARE(needsName.size(), 1);
     }
 
+    // A save as the store file does not take leaves the empty store's edits marked, also once the
+    // preset is shown again.
+    void emptyStoreSaveAsNotKeptStaysMarked()
+    {
+        PresetInterface store;
+        PresetStoreKit::fill(store, {});
+        store.jsonPath = TestBundle::presetsPath(QStringLiteral("no such folder/Vantelo.json"));
+        QSignalSpy dirty(&store, &PresetInterface::signalPresetDirty);
+        store.slotRecallPreset(0);
+        store.slotStoreValue("key03_note2", 67, -1);
+
+        store.slotSavePresetAs("Gig Chords");
+        QVERIFY(store.jsonMasterMap.isEmpty());
+        store.slotRecallPreset(-1);
+        QCOMPARE(dirty.last().at(0), QVariant(true));
+        QCOMPARE(store.shownPreset().value("key03_note2"), QVariant(67));
+    }
+
     void deleteRenumbersAndShowsTheFirstPreset_data()
     {
         QTest::addColumn<QStringList>("names");
