@@ -245,8 +245,7 @@ QVariantMap withMissingValues(const QVariantMap &preset, const QVariantMap &defa
     QVariantMap result = preset;
     for (auto field = presetFields().constBegin(); field != presetFields().constEnd(); ++field) {
         if (!result.contains(field.key()) && defaults.contains(field.key())) {
-            qDebug() << "A missing value is kept as the window shows it:" << field.key()
-                     << defaults.value(field.key());
+            qDebug() << "A missing value is kept as the window shows it:" << field.key() << defaults.value(field.key());
             result.insert(field.key(), defaults.value(field.key()));
         }
     }
