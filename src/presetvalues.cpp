@@ -238,13 +238,27 @@ QVariantMap shownBy(const QHash<QString, Field> &fields, const QVariantMap &map,
     return result;
 }
 
+// The preset with each key it lacks that a field shows given the default preset's value, with a
+// log line: the field shows that value, so the device and the store get it too.
+QVariantMap withMissingValues(const QVariantMap &preset, const QVariantMap &defaults)
+{
+    QVariantMap result = preset;
+    for (auto field = presetFields().constBegin(); field != presetFields().constEnd(); ++field) {
+        if (!result.contains(field.key()) && defaults.contains(field.key())) {
+            qDebug() << "A missing value is kept as the window shows it:" << field.key() << defaults.value(field.key());
+            result.insert(field.key(), defaults.value(field.key()));
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 namespace PresetValues {
 
 QVariantMap asShown(const QVariantMap &preset, const QVariantMap &defaults)
 {
-    return shownBy(presetFields(), preset, defaults);
+    return shownBy(presetFields(), withMissingValues(preset, defaults), defaults);
 }
 
 QVariantMap settingsAsShown(const QVariantMap &settings)

@@ -12,8 +12,9 @@ namespace PresetValues {
 // The preset with the value of every key that a field shows replaced, where it differs, by what
 // that field shows of it: a number, or what the field reads as one (a text naming a number, true,
 // or 0 for anything else), rounded to the field's decimals and held within its range; a menu's
-// text, or the default preset's value for a text the menu lacks. A missing key stays missing and
-// every other value stays as it is; each replaced value gets a log line.
+// text, or the default preset's value for a text the menu lacks. A key a field shows that the
+// preset lacks gets the default preset's value; every other value stays as it is, and each
+// replaced or added value gets a log line.
 QVariantMap asShown(const QVariantMap &preset, const QVariantMap &defaults);
 
 // The same for the global settings: the sensitivities as their sliders' positions show them, the

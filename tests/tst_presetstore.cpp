@@ -16,6 +16,21 @@ QVariantMap preset(const QString &name, int firstNote)
             {QStringLiteral("settings_note_mode"), QStringLiteral("Normal")}};
 }
 
+// A preset as the store reads it from a file holding these values: every value the window shows
+// that the file lacks is the default preset's. The name and the smoothing have no field.
+QVariantMap readAs(const QVariantMap &values)
+{
+    QVariantMap preset = PresetInterface().defaultPresetMap;
+    preset.remove(QStringLiteral("preset_name"));
+    for (int row = 1; row <= 6; ++row) {
+        preset.remove(QStringLiteral("modline%1_smooth").arg(row));
+    }
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        preset.insert(it.key(), it.value());
+    }
+    return preset;
+}
+
 QByteArray storeText(const QVariantMap &masterMap)
 {
     return QJsonDocument::fromVariant(masterMap).toJson(QJsonDocument::Indented);
@@ -197,8 +212,10 @@ private Q_SLOTS:
         QVERIFY(store.jsonMasterMap.isEmpty()); // writing never changes the maps
 
         store.slotReadJSON();
-        QCOMPARE(store.jsonMasterMap, master);
-        QCOMPARE(store.jsonMasterMapCopy, master);
+        const QVariantMap read{{"Preset_000", readAs(master.value("Preset_000").toMap())}};
+        QCOMPARE(store.jsonMasterMap, read);
+        QCOMPARE(store.jsonMasterMapCopy, read);
+        QCOMPARE(TestBundle::readFile(store.jsonPath), expected); // reading never rewrites the file
     }
 
     void readGivesEveryKindOfValue()
@@ -218,10 +235,10 @@ private Q_SLOTS:
         const QVariantMap nested{{"inner", QVariantMap{{"preset_name", "B"}}}, {"empty", QVariantMap()}};
         const QVariantMap expected{
             {"Preset_000",
-             QVariantMap{{"preset_name", "A"}, {"key01_note1", 60}, {"gain", -2.5}, {"on", true},
-                         {"none", QVariant::fromValue(nullptr)}, {"notes", QVariantList{1, deep, QVariantList()}},
-                         {"nested", nested}}},
-            {"Preset_001", QVariantMap{{"preset_name", "C"}, {"key01_note1", 61}}},
+             readAs({{"preset_name", "A"}, {"key01_note1", 60}, {"gain", -2.5}, {"on", true},
+                     {"none", QVariant::fromValue(nullptr)}, {"notes", QVariantList{1, deep, QVariantList()}},
+                     {"nested", nested}})},
+            {"Preset_001", readAs({{"preset_name", "C"}, {"key01_note1", 61}})},
             {"Version", "2.0"}};
         QCOMPARE(store.jsonMasterMap, expected);
         QCOMPARE(store.jsonMasterMap.value("Preset_000").toMap().value("none").userType(), int(QMetaType::Nullptr));
@@ -280,11 +297,11 @@ private Q_SLOTS:
         QVERIFY(!storeAndCheck("key01_note1", 60)); // an int equals the file's number
         QVERIFY(storeAndCheck("settings_note_mode", "Legato"));
         QVERIFY(!storeAndCheck("settings_note_mode", "Normal"));
-        QVERIFY(storeAndCheck("voice_a_channel", 1)); // a key the saved preset lacks
+        QVERIFY(storeAndCheck("modline1_smooth", 0)); // a key the saved preset lacks
 
         store.slotRevertPreset();
-        store.jsonMasterMap.insert("Preset_000", QVariantMap{{"preset_name", "A"}, {"key01_note1", 60},
-                                                            {"settings_note_mode", "Normal"}, {"only_saved", 1}});
+        store.jsonMasterMap.insert("Preset_000", readAs({{"preset_name", "A"}, {"key01_note1", 60},
+                                                        {"settings_note_mode", "Normal"}, {"only_saved", 1}}));
         store.slotCheckSaveState();
         QVERIFY(!dirty.takeLast().at(0).toBool()); // a key only the saved preset has never counts
     }

@@ -66,6 +66,8 @@ QString described(const QVariant &value)
 }
 
 const QVariant null = QVariant::fromValue(nullptr);
+// A kept value of a table row that the preset lacks: the key is left out of it.
+const QVariant missing;
 
 } // namespace
 
@@ -223,6 +225,15 @@ private Q_SLOTS:
             {"CC number above its range", "modline3_cc_number", 500, 127, {}, ccRow},
             {"CC number of none on a CC row", "modline3_cc_number", -1, 0, {}, ccRow},
             {"CC number above its range on a row that is off", "modline5_cc_number", 500, 127, {}, {}},
+            {"missing note", "key01_note1", missing, 60, {}, {}},
+            {"missing channel", "voice_a_channel", missing, 1, {{"voice_a_channel", 9}}, {}},
+            {"missing note mode", "settings_note_mode", missing, "Normal", {{"settings_note_mode", "Hold"}}, {}},
+            {"missing key safety", "settings_key_safety_mode", missing, "SingleKey",
+                {{"settings_key_safety_mode", "MultiKey"}}, {}},
+            {"missing display character", "preset_displayname_2", missing, "F", {{"preset_displayname_2", "Z"}}, {}},
+            {"missing table", "modline3_table", missing, "Linear", {{"modline3_table", "Sine"}}, ccRow},
+            {"missing gain", "modline4_gain", missing, 1.0, {{"modline4_gain", 3.5}}, {}},
+            {"missing CC number on a CC row", "modline3_cc_number", missing, 20, {{"modline3_cc_number", 90}}, ccRow},
         };
         for (const char *source : {"in the store", "imported", "cleared to"}) {
             for (const Case &c : cases) {
@@ -241,7 +252,10 @@ private Q_SLOTS:
         QFETCH(QVariantMap, before);
         QFETCH(QVariantMap, alongside);
         const QVariantMap shownBefore = merged(EditorUnderTest::preset("Before", 40), before);
-        const QVariantMap odd = merged(EditorUnderTest::preset("Odd", 45), merged(alongside, {{key, kept}}));
+        QVariantMap odd = merged(EditorUnderTest::preset("Odd", 45), merged(alongside, {{key, kept}}));
+        if (!kept.isValid()) {
+            odd.remove(key);
+        }
         const QTemporaryDir dir;
         const QString importedFile = dir.filePath("Odd.vantelopreset");
         int shownIndex = 1;
