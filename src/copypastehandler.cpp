@@ -77,8 +77,7 @@ void CopyPasteHandler::slotPasteNewPreset()
     copiedPresetMap.insert(presetNameKey,
         presetInterface->slotAppendSuffixToNewPresetName(copiedPresetMap.value(presetNameKey).toString()));
     const int newIndex = presetInterface->slotGetNumPresetsInJson();
-    const PresetInterface::StoreState before = presetInterface->storeState();
-    if (!presetInterface->appendPreset(copiedPresetMap) || !presetInterface->keepOrRestore(before)) {
+    if (!presetInterface->appendAndKeep(copiedPresetMap)) {
         return;
     }
     Q_EMIT signalAddOrRemovePreset();

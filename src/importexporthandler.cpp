@@ -430,8 +430,7 @@ void ImportExportHandler::slotImportPreset()
         presetNameKey, presetInterface->slotAppendSuffixToNewPresetName(preset.value(presetNameKey).toString()));
 
     const int newIndex = presetInterface->slotGetNumPresetsInJson();
-    const PresetInterface::StoreState before = presetInterface->storeState();
-    if (!presetInterface->appendPreset(preset) || !presetInterface->keepOrRestore(before)) {
+    if (!presetInterface->appendAndKeep(preset)) {
         return;
     }
     Q_EMIT signalAddOrRemovePreset();

@@ -78,14 +78,14 @@ bool keepUnreadableCopy(const QString &path, const QByteArray &content)
 // system refuses it at once and says why.
 bool writeWhole(QFileDevice &file, const QByteArray &text)
 {
-    const qint64 written = file.write(text);
-    if (written < 0) {
+    const qint64 taken = file.write(text);
+    if (taken < 0) {
         return false;
     }
-    if (written < text.size()) {
-        return file.write(text.constData() + written, text.size() - written) == text.size() - written && file.flush();
-    }
-    return file.flush() || file.flush();
+    const qint64 rest = text.size() - taken;
+    const bool allTaken = rest == 0 || file.write(text.constData() + taken, rest) == rest;
+    // A buffered write goes out at the flush, which may stop part-way in the same way.
+    return allTaken && (file.flush() || file.flush());
 }
 
 // A folder that takes no new file beside the old one leaves no atomic replace: the text is

@@ -210,6 +210,12 @@ bool PresetInterface::keepOrRestore(const StoreState &before)
     return false;
 }
 
+bool PresetInterface::appendAndKeep(const QVariantMap &preset)
+{
+    const StoreState before = storeState();
+    return appendPreset(preset) && keepOrRestore(before);
+}
+
 void PresetInterface::slotStoreValue(QString name, QVariant value, int presetNum)
 {
     if (presetNum == -1 && storeIsEmpty()) {
@@ -290,9 +296,8 @@ void PresetInterface::slotSavePresetAs(QString presetName)
     QVariantMap copy
         = hasPreset(currentPresetIndex) ? presetAt(jsonMasterMapCopy, currentPresetIndex) : emptyStorePreset;
     copy.insert(QStringLiteral("preset_name"), presetName);
-    const StoreState before = storeState();
     // Not kept: no new preset, and the edits stay on the preset they were made to.
-    if (!appendPreset(copy) || !keepOrRestore(before)) {
+    if (!appendAndKeep(copy)) {
         return;
     }
     slotRevertPreset();

@@ -54,6 +54,9 @@ public:
     // says why), the store goes back to the state before the change, so that the window never
     // shows as kept what the file does not hold. Returns whether the file took it.
     bool keepOrRestore(const StoreState &before);
+    // Appends the preset and writes the store file; false, with the store as it was, when the
+    // store is full or the file does not take it.
+    bool appendAndKeep(const QVariantMap &preset);
 
     // The preset brought to the default preset's keys, the default preset built afresh first:
     // missing ones inserted with the default values, extra ones removed; the values it has are

@@ -59,10 +59,8 @@ QHash<QString, Field> builtPresetFields()
     for (int slot = 1; slot <= 4; ++slot) {
         fields.insert(QStringLiteral("preset_displayname_%1").arg(slot), menu(displayCharacters));
     }
-    fields.insert(QStringLiteral("settings_note_mode"),
-        menu({QStringLiteral("Normal"), QStringLiteral("Legato"), QStringLiteral("Toggle"), QStringLiteral("Hold")}));
-    fields.insert(
-        QStringLiteral("settings_key_safety_mode"), menu({QStringLiteral("SingleKey"), QStringLiteral("MultiKey")}));
+    fields.insert(QStringLiteral("settings_note_mode"), menu(PresetValues::noteModeTexts));
+    fields.insert(QStringLiteral("settings_key_safety_mode"), menu(PresetValues::keySafetyTexts));
 
     for (const QString &voice : {QStringLiteral("voice_a_"), QStringLiteral("voice_b_")}) {
         fields.insert(voice + QStringLiteral("bank"), number(-1, 127));
@@ -74,10 +72,7 @@ QHash<QString, Field> builtPresetFields()
     fields.insert(QStringLiteral("voice_a_channel"), number(1, 16));
     fields.insert(QStringLiteral("voice_b_channel"), number(0, 16));
 
-    const QStringList sources = {QStringLiteral("Off"), QStringLiteral("Velocity"),
-        QStringLiteral("Velocity (Inverted)"), QStringLiteral("Pressure"), QStringLiteral("Pressure (Inverted)"),
-        QStringLiteral("Tilt"), QStringLiteral("Tilt (Inverted)"), QStringLiteral("KeyNum"),
-        QStringLiteral("KeyNum (Inverted)"), QStringLiteral("Pedal"), QStringLiteral("Pedal (Inverted)")};
+    const QStringList &sources = PresetValues::sourceTexts;
     const QStringList velocities = {QStringLiteral("Velocity"), QStringLiteral("Velocity (Inverted)")};
     for (int row = 1; row <= 6; ++row) {
         const QString prefix = QStringLiteral("modline%1_").arg(row);
@@ -93,8 +88,7 @@ QHash<QString, Field> builtPresetFields()
         fields.insert(prefix + QStringLiteral("gain"), number(-999.0, 999.99, 2));
         fields.insert(prefix + QStringLiteral("offset"), number(-999, 999));
         fields.insert(prefix + QStringLiteral("table"),
-            menu({QStringLiteral("Linear"), QStringLiteral("Sine"), QStringLiteral("Cosine"),
-                QStringLiteral("Exponential"), QStringLiteral("Logarithmic"), QStringLiteral("DeadZone")}));
+            menu(PresetValues::tableTexts));
         fields.insert(prefix + QStringLiteral("min"), number(0, 127));
         fields.insert(prefix + QStringLiteral("max"), number(0, 127));
     }
@@ -255,6 +249,31 @@ QVariantMap withMissingValues(const QVariantMap &preset, const QVariantMap &defa
 } // namespace
 
 namespace PresetValues {
+
+const QStringList sourceTexts = {
+    QStringLiteral("Off"),
+    QStringLiteral("Velocity"),
+    QStringLiteral("Velocity (Inverted)"),
+    QStringLiteral("Pressure"),
+    QStringLiteral("Pressure (Inverted)"),
+    QStringLiteral("Tilt"),
+    QStringLiteral("Tilt (Inverted)"),
+    QStringLiteral("KeyNum"),
+    QStringLiteral("KeyNum (Inverted)"),
+    QStringLiteral("Pedal"),
+    QStringLiteral("Pedal (Inverted)"),
+};
+const QStringList tableTexts = {
+    QStringLiteral("Linear"),      QStringLiteral("Sine"),        QStringLiteral("Cosine"),
+    QStringLiteral("Exponential"), QStringLiteral("Logarithmic"), QStringLiteral("DeadZone"),
+};
+const QStringList noteModeTexts = {
+    QStringLiteral("Normal"),
+    QStringLiteral("Legato"),
+    QStringLiteral("Toggle"),
+    QStringLiteral("Hold"),
+};
+const QStringList keySafetyTexts = {QStringLiteral("MultiKey"), QStringLiteral("SingleKey")};
 
 QVariantMap asShown(const QVariantMap &preset, const QVariantMap &defaults)
 {

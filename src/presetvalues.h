@@ -1,6 +1,7 @@
 #ifndef PRESETVALUES_H
 #define PRESETVALUES_H
 
+#include <QStringList>
 #include <QVariantMap>
 
 // The values the editor's fields can show. A map read from a file may hold what no field shows
@@ -8,6 +9,12 @@
 // value of another kind. The window would show one value while the device got another, so when
 // the map is read each such value is replaced by the one the window shows.
 namespace PresetValues {
+
+// Menu texts in the order of the device's codes: a text's code is its position.
+extern const QStringList sourceTexts;
+extern const QStringList tableTexts;
+extern const QStringList noteModeTexts;
+extern const QStringList keySafetyTexts;
 
 // The preset with the value of every key that a field shows replaced, where it differs, by what
 // that field shows of it: a number, or what the field reads as one (a text naming a number, true,

@@ -1,5 +1,7 @@
 #include "imageformatter.h"
 
+#include "presetvalues.h"
+
 #include <QDebug>
 #include <QHash>
 #include <QStringList>
@@ -8,32 +10,6 @@
 #include <cstring>
 
 namespace {
-
-// Menu texts in code order: a text's code is its position; any other text gives 0.
-const QStringList sourceTexts = {
-    QStringLiteral("Off"),
-    QStringLiteral("Velocity"),
-    QStringLiteral("Velocity (Inverted)"),
-    QStringLiteral("Pressure"),
-    QStringLiteral("Pressure (Inverted)"),
-    QStringLiteral("Tilt"),
-    QStringLiteral("Tilt (Inverted)"),
-    QStringLiteral("KeyNum"),
-    QStringLiteral("KeyNum (Inverted)"),
-    QStringLiteral("Pedal"),
-    QStringLiteral("Pedal (Inverted)"),
-};
-const QStringList tableTexts = {
-    QStringLiteral("Linear"),      QStringLiteral("Sine"),        QStringLiteral("Cosine"),
-    QStringLiteral("Exponential"), QStringLiteral("Logarithmic"), QStringLiteral("DeadZone"),
-};
-const QStringList noteModeTexts = {
-    QStringLiteral("Normal"),
-    QStringLiteral("Legato"),
-    QStringLiteral("Toggle"),
-    QStringLiteral("Hold"),
-};
-const QStringList keySafetyTexts = {QStringLiteral("MultiKey"), QStringLiteral("SingleKey")};
 
 // The slots chosen by destination text, CC apart. "Volume", "XFade", "Pan" and every other
 // text choose none, so those three slots are never written.
@@ -44,6 +20,7 @@ const QHash<QString, int> slotByDestination = {
     {QStringLiteral("Poly Aftertouch"), SCENE::PlyAftTch},
 };
 
+// A text's code is its position in its menu; any other text gives 0.
 int codeOf(const QStringList &texts, const QString &text)
 {
     return qMax(0, texts.indexOf(text));
@@ -158,9 +135,9 @@ void ImageFormatter::formatRecord(unsigned char *record, int recordIndex, const 
     prepareModlines(recordIndex);
     writeModlines(record, preset);
     record[SCENE::Note_Mode] = static_cast<unsigned char>(
-        codeOf(noteModeTexts, preset.value(QStringLiteral("settings_note_mode")).toString()));
+        codeOf(PresetValues::noteModeTexts, preset.value(QStringLiteral("settings_note_mode")).toString()));
     record[SCENE::Foot_Mode] = static_cast<unsigned char>(
-        codeOf(keySafetyTexts, preset.value(QStringLiteral("settings_key_safety_mode")).toString()));
+        codeOf(PresetValues::keySafetyTexts, preset.value(QStringLiteral("settings_key_safety_mode")).toString()));
     for (int slot = 0; slot < 4; ++slot) {
         record[SCENE::Display_Slot_1 + slot]
             = characterOf(preset.value(QStringLiteral("preset_displayname_%1").arg(slot + 1)));
@@ -203,12 +180,12 @@ void ImageFormatter::prepareModlines(int recordIndex)
 
 int ImageFormatter::sourceMenuNumber(const QString &text)
 {
-    return codeOf(sourceTexts, text);
+    return codeOf(PresetValues::sourceTexts, text);
 }
 
 int ImageFormatter::tableMenuNumber(const QString &text)
 {
-    return codeOf(tableTexts, text);
+    return codeOf(PresetValues::tableTexts, text);
 }
 
 unsigned char *ImageFormatter::imageRaw()
