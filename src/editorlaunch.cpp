@@ -20,17 +20,32 @@ const char *const noticeStyle = "QMessageBox { background: rgb(89, 89, 89); }"
                                 " min-width: 100px; min-height: 22px; }"
                                 "QPushButton:pressed { background: rgb(242, 242, 242); color: black; }";
 
-void showAlreadyRunningNotice()
+// The notice of an editor that does not start: what keeps it out, and what the user may do.
+void showNotStartedNotice(const QString &text, const QString &informativeText)
 {
     MainWindow::loadFonts();
     QMessageBox notice;
     notice.setWindowTitle(QStringLiteral("Vantelo Editor"));
-    notice.setText(QStringLiteral("The Vantelo Editor is already running with these presets."));
-    notice.setInformativeText(QStringLiteral("Use the window that is already open: two editors on the same presets "
-                                             "would overwrite each other's saves."));
+    notice.setText(text);
+    notice.setInformativeText(informativeText);
     notice.setStandardButtons(QMessageBox::Ok);
     notice.setStyleSheet(QLatin1String(noticeStyle));
     notice.exec();
+}
+
+void showAlreadyRunningNotice()
+{
+    showNotStartedNotice(QStringLiteral("The Vantelo Editor is already running with these presets."),
+        QStringLiteral("Use the window that is already open: two editors on the same presets would overwrite each "
+                       "other's saves."));
+}
+
+// Names the lock file that keeps the editor out, which the user may delete.
+void showUnseenEditorNotice(const PresetFolderLock::Notice &lockNotice)
+{
+    showNotStartedNotice(
+        QStringLiteral("The Vantelo Editor cannot tell whether another editor is running with these presets."),
+        QStringLiteral("%1\n\n%2").arg(lockNotice.path, lockNotice.problem));
 }
 
 } // namespace
@@ -39,9 +54,16 @@ int runEditor()
 {
     // Taken before any data file is read, and held until the window has closed.
     const PresetFolderLock lock(bundleResourceFolder() + QStringLiteral("presets"));
-    if (lock.state() == PresetFolderLock::State::HeldByAnotherEditor) {
+    switch (lock.state()) {
+    case PresetFolderLock::State::HeldByAnotherEditor:
         showAlreadyRunningNotice();
         return EXIT_SUCCESS;
+    case PresetFolderLock::State::MayBeHeldByAnotherEditor:
+        showUnseenEditorNotice(lock.notices().constFirst());
+        return EXIT_SUCCESS;
+    case PresetFolderLock::State::Held:
+    case PresetFolderLock::State::Unavailable:
+        break;
     }
     MainWindow window;
     // Shown with the file notices, which the window takes from its making on.

@@ -26,6 +26,30 @@ const QString presetNameKey = QStringLiteral("preset_name");
 const QString presetFileExtension = QStringLiteral(".vantelopreset");
 const QString oldNameMarker = QStringLiteral(" V1.0 ");
 
+// Whether the text begins as the JSON documents read here do: with an object or an array, after
+// an optional UTF-8 byte order mark and the blanks JSON allows. A text that does not is no JSON
+// file at all, rather than a damaged one.
+bool beginsAsJson(const QByteArray &text)
+{
+    int at = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (at < text.size() && QByteArrayLiteral(" \t\n\r").contains(text.at(at))) {
+        ++at;
+    }
+    return at < text.size() && (text.at(at) == '{' || text.at(at) == '[');
+}
+
+// What the user is told of a text that does not parse as JSON.
+QString unparsedProblem(const QByteArray &text, const QJsonParseError &error)
+{
+    if (text.trimmed().isEmpty()) {
+        return QStringLiteral("This file is empty: it holds no preset.");
+    }
+    if (!beginsAsJson(text)) {
+        return QStringLiteral("This file is not a preset file: it is not JSON.");
+    }
+    return QStringLiteral("This file is damaged: it is not complete JSON (%1).").arg(error.errorString());
+}
+
 // Reads a file that holds one JSON object. For anything else it logs, says why in words for the
 // user and returns false.
 bool readJsonObject(const QString &path, QVariantMap *object, QString *problem)
@@ -50,9 +74,7 @@ bool readJsonObject(const QString &path, QVariantMap *object, QString *problem)
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError) {
         qDebug() << "Not a JSON file:" << path << error.errorString();
-        *problem = text.trimmed().isEmpty()
-            ? QStringLiteral("This file is empty: it holds no preset.")
-            : QStringLiteral("This file is damaged: it is not complete JSON (%1).").arg(error.errorString());
+        *problem = unparsedProblem(text, error);
         return false;
     }
     if (!document.isObject()) {

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -42,6 +43,24 @@ bool readFailed(const QString &path, const QString &reason)
         QStringLiteral("This file cannot be read: %1. What it holds is not shown, and nothing is saved in it.")
             .arg(reason));
     return false;
+}
+
+// Tells the window that the folder of the file takes no write, and why: once for all its files.
+void reportUnwritableFolder(const QString &path, const QString &reason)
+{
+    StoreFileProblems::instance().reportUnwritable(QFileInfo(path).absolutePath(),
+        QStringLiteral("Files in this folder can be read but not written: %1. What they hold is shown, "
+                       "but changes cannot be kept here.")
+            .arg(reason));
+}
+
+// Whether a file that is not there could not be made because its folder takes no new file: the
+// folder's notice says it all then. A link that leads nowhere is a file of its own that cannot
+// be read.
+bool folderTakesNoNewFile(const QString &path)
+{
+    const QFileInfo file(path);
+    return !file.isSymLink() && file.dir().exists();
 }
 
 // Tells the window that the file holds what the editor shows again; always true.
@@ -149,14 +168,16 @@ bool read(const QString &path, QVariantMap *map)
     // only be read is read all the same, and its writes fail with their own notices.
     if (!file.open(QIODevice::ReadWrite)) {
         const QString notWritable = file.errorString();
+        if (!file.exists() && folderTakesNoNewFile(path)) {
+            qDebug() << "JSON file" << path << "is missing and cannot be created:" << notWritable;
+            reportUnwritableFolder(path, notWritable);
+            return false;
+        }
         if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
             return readFailed(path, file.exists() ? file.errorString() : notWritable);
         }
         qDebug() << "JSON file" << path << "can be read but not written:" << notWritable;
-        StoreFileProblems::instance().reportUnwritable(QFileInfo(path).absolutePath(),
-            QStringLiteral("Files in this folder can be read but not written: %1. What they hold is shown, "
-                           "but changes cannot be kept here.")
-                .arg(notWritable));
+        reportUnwritableFolder(path, notWritable);
     }
     const QByteArray content = file.readAll();
     if (file.error() != QFileDevice::NoError) {

@@ -8,7 +8,8 @@
 namespace JsonStoreFile {
 
 // Opens the file read-write, so a missing file is created empty when its folder exists; a file
-// that may only be read is read all the same, and its folder is reported as unwritable.
+// that may only be read is read all the same, and its folder is reported as unwritable. So is the
+// folder of a missing file that cannot be made there: the file itself gets no notice of its own.
 // Returns false when it cannot be opened or read; *map is then left as it was, and a file that
 // failed part-way through its read is not written over while the program runs. An empty file, text
 // that does not parse or a top level that is not an object gives an empty map; a non-empty

@@ -39,6 +39,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 // The online user manual of this editor version.
@@ -67,6 +69,26 @@ const QString nothingImportedHeading = QStringLiteral("Nothing was imported from
 const QString firmwareNotSentHeading = QStringLiteral("The firmware could not be updated.");
 const QString manualNotOpenedHeading = QStringLiteral("The user manual could not be opened.");
 const QString setlistCutHeading = QStringLiteral("The setlist did not reach the Vantelo whole.");
+
+// The space the other panels leave between their text and their button.
+constexpr int gapAboveButton = 7;
+
+// The reason takes the lines it needs: the OK button follows it with the gap the other panels
+// leave, and the panel grows or shrinks about its centre to hold the button.
+void fitFileNoticeToItsReason(QWidget *panel, Ui_fileNoticeForm *form)
+{
+    panel->ensurePolished();
+    QLabel *problem = form->problem;
+    problem->resize(problem->width(), problem->heightForWidth(problem->width()));
+    const int growth = problem->y() + problem->height() + gapAboveButton - form->ok->y();
+    form->ok->move(form->ok->x(), form->ok->y() + growth);
+    for (QWidget *frame : {form->warningSubFrame, form->warningFrame}) {
+        frame->resize(frame->width(), frame->height() + growth);
+    }
+    const int centreY = panel->y() + panel->height() / 2;
+    const int height = panel->height() + growth;
+    panel->setGeometry(panel->x(), centreY - height / 2, panel->width(), height);
+}
 
 } // namespace
 
@@ -554,6 +576,13 @@ void MainWindow::connectDeviceLink()
     connect(sysexManager, SIGNAL(signalFwFileUnreadable(QString)), fwProgressDialog, SLOT(close()));
     connect(sysexManager, SIGNAL(signalFwFileUnreadable(QString)), this,
             SLOT(slotNoticeUnreadableFirmwareFile(QString)));
+    // Its port did not open: the offer is back, to be taken again.
+    connect(sysexManager, SIGNAL(signalFwUpdateNotSent()), fwProgressDialog, SLOT(close()));
+    connect(sysexManager, SIGNAL(signalFwUpdateNotSent()), overlay, SLOT(show()));
+    connect(sysexManager, SIGNAL(signalFwUpdateNotSent()), overlay, SLOT(raise()));
+    connect(sysexManager, SIGNAL(signalFwUpdateNotSent()), fwoodDialog, SLOT(show()));
+    connect(sysexManager, SIGNAL(signalFwUpdateNotSent()), fwoodDialog, SLOT(raise()));
+    connect(sysexManager, SIGNAL(signalFwUpdateNotSent()), fwoodUi->update, SLOT(setFocus()));
     connect(sysexManager, SIGNAL(signalFwUpdateFinished()), fwProgressDialog, SLOT(close()));
     connect(sysexManager, SIGNAL(signalFwUpdateFinished()), fwUpdateCompleteDialog, SLOT(show()));
     connect(sysexManager, SIGNAL(signalFwUpdateFinished()), fwUpdateCompleteDialog, SLOT(raise()));
@@ -679,14 +708,33 @@ void MainWindow::slotCleanUpSetlist()
     // No second send inside this one's wait.
     ui->update->setEnabled(false);
     slotSendPresets();
+    if (closedDuringSend) {
+        return;
+    }
     ui->update->setEnabled(sysexManager->connected);
     const SysexManager::SendProgress &send = sysexManager->sendProgress();
     const bool arrivedWhole = !send.followed || send.arrived == send.total;
+    if (std::exchange(closeAfterSend, false)) {
+        if (arrivedWhole) {
+            close();
+            return;
+        }
+        slotShowPresetInSetlist();
+    }
     if (!arrivedWhole) {
         noticeSetlistCut();
+    } else if (sysexManager->connected && !connectionLostWhileSending) {
+        unmarkWhatTheSendCarried();
     }
-    if (sysexManager->connected && !connectionLostWhileSending && arrivedWhole) {
+}
+
+void MainWindow::unmarkWhatTheSendCarried()
+{
+    // Changed while the send went out, it is not what the device got.
+    if (setlistTab->setlistMap == lastSent.setlist && setlistPresetMap() == lastSent.presets) {
         tabArea->setTabText(2, QStringLiteral("Setlist"));
+    }
+    if (globalPresetInterface->globalSettings() == lastSent.settings) {
         tabArea->setTabText(3, QStringLiteral("Settings"));
     }
 }
@@ -698,7 +746,7 @@ void MainWindow::noticeSetlistCut()
         QStringLiteral("%1 of %2 bytes arrived. Send the setlist again.").arg(send.arrived).arg(send.total)});
 }
 
-QVariantMap MainWindow::setlistPresetMap()
+QVariantMap MainWindow::setlistPresetMap(QList<int> *leftOut) const
 {
     // The saved preset each name stands for: of several with one name, the last in store order.
     // One pass over the store, not one per slot: with a full store that took seconds.
@@ -720,8 +768,8 @@ QVariantMap MainWindow::setlistPresetMap()
         const QVariant found = savedByName.value(name);
         if (found.isValid()) {
             presets.insert(QString::number(presets.size()), found);
-        } else {
-            qDebug() << "Setlist slot" << slot << "names no saved preset and is not sent:" << name;
+        } else if (leftOut) {
+            leftOut->append(slot);
         }
     }
     return presets;
@@ -730,8 +778,14 @@ QVariantMap MainWindow::setlistPresetMap()
 void MainWindow::slotSendPresets()
 {
     sysexManager->beginSend();
-    slotSendSettings(globalPresetInterface->globalSettings());
-    imageFormatter.formatImage(setlistPresetMap());
+    QList<int> leftOut;
+    lastSent = {globalPresetInterface->globalSettings(), setlistTab->setlistMap, setlistPresetMap(&leftOut)};
+    for (int slot : qAsConst(leftOut)) {
+        qDebug() << "Setlist slot" << slot << "names no saved preset and is not sent:"
+                 << lastSent.setlist.value(QString::number(slot)).toString();
+    }
+    slotSendSettings(lastSent.settings);
+    imageFormatter.formatImage(lastSent.presets);
     waitUntilSendEnds();
     isSending = false;
 }
@@ -835,6 +889,7 @@ void MainWindow::slotShowNextFileNotice()
     // A break point after each folder, so that a long path wraps inside the panel.
     fileNoticeUi->path->setText(QString(notice.path).replace(QLatin1Char('/'), QStringLiteral("/\u200B")));
     fileNoticeUi->problem->setText(notice.problem);
+    fitFileNoticeToItsReason(fileNoticeDialog, fileNoticeUi);
     overlay->raise();
     overlay->show();
     fileNoticeDialog->raise();
@@ -927,12 +982,13 @@ bool MainWindow::sendHasEnded()
 {
     // Asked first, every time: the link follows the send's bytes as it answers.
     const bool goingOut = sysexManager->sendGoingOut();
-    return !goingOut && sysexManager->sendElapsedMs() >= sendWaitMilliseconds;
+    // A failed send is over at once; one that got through gives the device its three seconds.
+    return !goingOut && (sysexManager->sendProgress().broken || sysexManager->sendElapsedMs() >= sendWaitMilliseconds);
 }
 
 void MainWindow::waitUntilSendEnds()
 {
-    // Bounded: the link gives up on the send's bytes once their length's time limit has passed.
+    // Bounded: the link gives up on a send whose device no longer takes its bytes.
     while (!sendHasEnded()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
@@ -940,10 +996,18 @@ void MainWindow::waitUntilSendEnds()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // The send's wait is still running below: closing the ports now would cut the setlist.
-    if (isSending) {
+    // The send's wait is still running below: closing the ports now would cut the setlist. The
+    // send's end closes the window, or, where the send failed, leaves it open with its notice.
+    if (isSending && !closeAfterSend) {
+        closeAfterSend = true;
         ui->update->setText(QStringLiteral("Finishing the send..."));
-        waitUntilSendEnds();
+        event->ignore();
+        return;
+    }
+    // Asked again while finishing: the user will not wait for what is left.
+    if (isSending) {
+        sysexManager->stopSend();
+        closedDuringSend = true;
     }
     Q_EMIT signalClosePorts();
     qDebug() << "closing...";

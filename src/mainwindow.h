@@ -89,6 +89,10 @@ public:
     bool isSending = false;
     // The device was lost during the send's wait: even back by its end, it may not have got it all.
     bool connectionLostWhileSending = false;
+    // Closing was asked for during the send: the window closes when the send gets through.
+    bool closeAfterSend = false;
+    // The window closed during the send: what the send's end would show has no window to show in.
+    bool closedDuringSend = false;
     Ui_MainWindow *ui = nullptr;
     Ui_saveAsDialogForm *saveAsUi = nullptr;
     Ui_deleteDialogForm *deleteUi = nullptr;
@@ -161,6 +165,14 @@ private:
     // The kept files (and folders) already told of, and the notices still to show.
     QSet<QString> noticedFiles;
     QList<FileNotice> pendingFileNotices;
+    // What the last send took: the settings, the setlist and the presets it named.
+    struct SentSetlist
+    {
+        QVariantMap settings;
+        QVariantMap setlist;
+        QVariantMap presets;
+    };
+    SentSetlist lastSent;
 
     void queueFileNotice(const FileNotice &notice);
     void createDialogPanels();
@@ -181,7 +193,12 @@ private:
     bool sendHasEnded();
     void waitUntilSendEnds();
     void noticeSetlistCut();
-    QVariantMap setlistPresetMap();
+    // The saved presets of the setlist's filled slots, numbered from "0" in slot order; the slots
+    // whose name no saved preset carries are left out and, given leftOut, told there.
+    QVariantMap setlistPresetMap(QList<int> *leftOut = nullptr) const;
+    // Clears the tab marks of what the send carried, where the device has it all and the window
+    // still holds the same.
+    void unmarkWhatTheSendCarried();
     QList<QWidget *> dialogPanels() const;
     QList<QComboBox *> displayNameMenus() const;
 };

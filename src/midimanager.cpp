@@ -124,7 +124,13 @@ bool MidiManager::openOutputDevice(QString name)
         return false;
     }
     keepPort(openOutputs, outputIndex, name, std::move(port));
+    outputOpenings.insert(name, ++lastOutputOpening);
     return true;
+}
+
+quint64 MidiManager::outputOpening(const QString& name) const
+{
+    return isOutputOpen(name) ? outputOpenings.value(name) : 0;
 }
 
 bool MidiManager::isInputOpen(const QString& name) const
@@ -183,6 +189,9 @@ bool MidiManager::followFailedPorts(Direction direction, const QStringList& list
 {
     for (const QString& name : justFailed) {
         reopenLater(direction, name);
+        if (direction == Direction::Output) {
+            Q_EMIT signal_OutputFailed(name);
+        }
     }
     bool wasToReopen = false;
     QMap<QString, FailingPort>& failing = failingPorts(direction);
@@ -228,6 +237,26 @@ std::optional<MidiOutputPort::Delivery> MidiManager::outputDelivery(const QStrin
         return std::nullopt;
     }
     return openOutputs[found.value()]->delivery();
+}
+
+std::optional<MidiOutputPort::Delivery> MidiManager::dropUnsentOutput(const QString& name)
+{
+    const auto found = outputIndex.constFind(name);
+    if (found == outputIndex.constEnd()) {
+        return std::nullopt;
+    }
+    return openOutputs[found.value()]->dropUnsent();
+}
+
+bool MidiManager::openWaitingOutputNow(const QString& name)
+{
+    // The list read closes a port that failed since, and sets its reopen.
+    getOutputDevices();
+    const quint64 reopenId = failingOutputs.value(name).reopenId;
+    if (reopenId != 0) {
+        reopenFailedPort(Direction::Output, name, reopenId);
+    }
+    return isOutputOpen(name);
 }
 
 bool MidiManager::closeInputDevice(QString name)

@@ -51,6 +51,15 @@ public:
     // The delivery of the open output of that name (MidiOutputPort::delivery); none when no such
     // port is open, it has failed, or it cannot tell.
     std::optional<MidiOutputPort::Delivery> outputDelivery(const QString& name) const;
+    // Which opening of the output of that name is open now, counted over all outputs from 1; 0
+    // when none is open. A port opened anew has another.
+    quint64 outputOpening(const QString& name) const;
+    // Drops what the open output of that name has not sent yet (MidiOutputPort::dropUnsent); none
+    // when no such port is open or it cannot tell.
+    std::optional<MidiOutputPort::Delivery> dropUnsentOutput(const QString& name);
+    // An output of that name that failed with its device still there and waits to be opened
+    // again is opened now. True when the port of that name is open, as of a fresh port-list read.
+    bool openWaitingOutputNow(const QString& name);
     // Opens (or opens again) the port of that name; false when it is not listed or does not open.
     bool openInputDevice(QString name);
     bool openOutputDevice(QString name);
@@ -74,6 +83,8 @@ Q_SIGNALS:
     void signal_MidiInputsChanged();
     void signal_MidiOutputsChanged();
     void signal_ReceiveMidiInput(QString sourceName, MidiMessage message);
+    // An open output failed with its device still listed: it is to be opened again.
+    void signal_OutputFailed(QString name);
     void signalResendFirmware();
 
 private Q_SLOTS:
@@ -117,6 +128,8 @@ private:
     QMap<QString, FailingPort> failingInputs;
     QMap<QString, FailingPort> failingOutputs;
     quint64 lastReopenId = 0;
+    QMap<QString, quint64> outputOpenings;
+    quint64 lastOutputOpening = 0;
 };
 
 #endif // MIDIMANAGER_H

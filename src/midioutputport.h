@@ -44,6 +44,13 @@ public:
     {
         return std::nullopt;
     }
+    // Throws away what has not gone out yet, the port's queue and the device's buffer, so that the
+    // device gets no further byte of it, and gives the delivery as it stood then. From then on the
+    // dropped bytes no longer count as given. Ports that cannot tell drop nothing and give none.
+    virtual std::optional<Delivery> dropUnsent()
+    {
+        return std::nullopt;
+    }
 };
 
 #endif // MIDIOUTPUTPORT_H

@@ -22,6 +22,7 @@ namespace {
 enum class Attempt {
     Taken,
     HeldByAnotherEditor,
+    MayBeHeldByAnotherEditor, // a lock whose editor cannot be seen, running or gone
     StaleLockStays, // its editor is gone, but its file cannot be deleted
     CannotBeMade,
 };
@@ -68,26 +69,35 @@ QString programOfProcess(qint64 pid)
     return QFileInfo(program).fileName();
 }
 
-// Whether, by what it records, the owner no longer runs: it crashed or was killed, this machine has
-// restarted since, or its process id has since been given to another program. That is only a
-// guess: an editor in another pid namespace, or one whose program was renamed, looks gone and
-// runs. A lock made on another machine, which may bear the same host name, is not this one's to
-// judge.
-bool ownerLooksGone(const LockOwner &owner)
+enum class OwnerSeen {
+    Runs, // its process runs the program it records
+    LooksGone,
+    Unseen, // on another machine, or a process whose program the system does not name
+};
+
+// What the lock's record tells of its owner. It looks gone where it crashed or was killed, this
+// machine has restarted since, or its process id has since been given to another program. That is
+// only a guess: an editor in another pid namespace, or one whose program was renamed, looks gone
+// and runs. A lock made on another machine, which may bear the same host name, is not this one's
+// to judge.
+OwnerSeen judgeOwner(const LockOwner &owner)
 {
     if (owner.hostName != QSysInfo::machineHostName() || owner.machineId != QSysInfo::machineUniqueId()) {
-        return false;
+        return OwnerSeen::Unseen;
     }
     const QByteArray boot = QSysInfo::bootUniqueId();
     if (!owner.bootId.isEmpty() && !boot.isEmpty() && owner.bootId != boot) {
-        return true;
+        return OwnerSeen::LooksGone;
     }
     if (kill(pid_t(owner.pid), 0) != 0) {
         // Another user's process that runs cannot be signalled either.
-        return errno == ESRCH;
+        return errno == ESRCH ? OwnerSeen::LooksGone : OwnerSeen::Unseen;
     }
     const QString program = programOfProcess(owner.pid);
-    return !program.isEmpty() && program != QFileInfo(owner.application).fileName();
+    if (program.isEmpty()) {
+        return OwnerSeen::Unseen;
+    }
+    return program == QFileInfo(owner.application).fileName() ? OwnerSeen::Runs : OwnerSeen::LooksGone;
 }
 
 // Takes the native locks that Qt's lock file holds for as long as its editor runs (flock, and
@@ -101,6 +111,13 @@ bool takeNativeLock(int fd)
     return flock(fd, LOCK_EX | LOCK_NB) == 0 && fcntl(fd, F_SETLK, &whole) == 0;
 }
 
+// Whether a process holds the native locks of the open file, which shows that an editor runs with it.
+// A system that cannot take them at all (some network folders) shows no holder.
+bool nativeLockHeld(int fd)
+{
+    return !takeNativeLock(fd) && (errno == EWOULDBLOCK || errno == EAGAIN || errno == EACCES);
+}
+
 // Whether the path still names the open file: another start may have replaced it meanwhile.
 bool isStillAt(int fd, const QString &path)
 {
@@ -112,10 +129,22 @@ bool isStillAt(int fd, const QString &path)
 
 enum class Removal {
     OwnerRuns,
+    OwnerUnseen, // no editor can be seen with it: one may run elsewhere, or none
     Gone, // removed, or settled by another start meanwhile: try again
     Busy, // another start is settling it now
+    Unwritten, // it records no owner and nothing holds it: an editor may be making it
     Failed, // its editor is gone, but this one may not delete its file
 };
+
+// A lock whose record does not show its owner gone is seen held where its owner runs, or where a
+// process holds its native locks; otherwise no editor can be seen with it.
+Removal judgeHeld(QFile &lockFile, bool ownerRecorded, OwnerSeen owner)
+{
+    if (owner == OwnerSeen::Runs || nativeLockHeld(lockFile.handle())) {
+        return Removal::OwnerRuns;
+    }
+    return ownerRecorded ? Removal::OwnerUnseen : Removal::Unwritten;
+}
 
 // Deletes the lock at that path where its editor is gone: only while holding its native lock,
 // which shows that no editor runs with it, and only while the path still names the file judged.
@@ -127,11 +156,13 @@ Removal removeIfStale(const QString &path)
     QFile lockFile(path);
     if (!lockFile.open(QIODevice::ReadOnly)) {
         // One that cannot be read is not this editor's to judge.
-        return lockFile.exists() ? Removal::OwnerRuns : Removal::Gone;
+        return lockFile.exists() ? Removal::OwnerUnseen : Removal::Gone;
     }
     LockOwner owner;
-    if (!readOwner(lockFile, &owner) || !ownerLooksGone(owner)) {
-        return Removal::OwnerRuns;
+    const bool ownerRecorded = readOwner(lockFile, &owner);
+    const OwnerSeen seen = ownerRecorded ? judgeOwner(owner) : OwnerSeen::Unseen;
+    if (seen != OwnerSeen::LooksGone) {
+        return judgeHeld(lockFile, ownerRecorded, seen);
     }
     QLockFile guard(path + QStringLiteral(".rmlock"));
     const bool guarded = guard.tryLock(0);
@@ -157,6 +188,7 @@ Attempt attemptToTake(QLockFile &lockFile, const QString &path)
     // An editor runs for as long as the user likes: its lock never goes stale by age.
     lockFile.setStaleLockTime(0);
     const QDeadlineTimer settling(settlingMilliseconds);
+    Removal last = Removal::Gone;
     do {
         if (lockFile.tryLock(0)) {
             return Attempt::Taken;
@@ -164,32 +196,48 @@ Attempt attemptToTake(QLockFile &lockFile, const QString &path)
         if (lockFile.error() != QLockFile::LockFailedError) {
             return Attempt::CannotBeMade;
         }
-        switch (removeIfStale(path)) {
+        last = removeIfStale(path);
+        switch (last) {
         case Removal::OwnerRuns:
             return Attempt::HeldByAnotherEditor;
+        case Removal::OwnerUnseen:
+            return Attempt::MayBeHeldByAnotherEditor;
         case Removal::Failed:
             return Attempt::StaleLockStays;
         case Removal::Busy:
+        case Removal::Unwritten:
             QThread::msleep(5);
             break;
         case Removal::Gone:
             break;
         }
     } while (!settling.hasExpired());
+    if (last == Removal::Unwritten) {
+        qDebug() << "Presets lock" << path << "records no editor and no editor holds it";
+        return Attempt::MayBeHeldByAnotherEditor;
+    }
     // The start that settles it is an editor that will hold it.
     qDebug() << "Presets lock" << path << "still settled by another start: taken as held by it";
     return Attempt::HeldByAnotherEditor;
 }
 
-// Taken, or held by an editor that runs: there is nothing else to try then.
+// Taken, or held by an editor that runs or may run: there is nothing else to try then.
 bool settles(Attempt attempt)
 {
-    return attempt == Attempt::Taken || attempt == Attempt::HeldByAnotherEditor;
+    return attempt == Attempt::Taken || attempt == Attempt::HeldByAnotherEditor
+        || attempt == Attempt::MayBeHeldByAnotherEditor;
 }
 
 PresetFolderLock::State stateAfter(Attempt settling)
 {
-    return settling == Attempt::Taken ? PresetFolderLock::State::Held : PresetFolderLock::State::HeldByAnotherEditor;
+    switch (settling) {
+    case Attempt::Taken:
+        return PresetFolderLock::State::Held;
+    case Attempt::MayBeHeldByAnotherEditor:
+        return PresetFolderLock::State::MayBeHeldByAnotherEditor;
+    default:
+        return PresetFolderLock::State::HeldByAnotherEditor;
+    }
 }
 
 // Why the lock could not be taken there, for the log.
@@ -212,13 +260,17 @@ QString staleLockProblem(bool heldInRuntimeFolder)
     return problem;
 }
 
+const QString unseenEditorProblem = QStringLiteral(
+    "This lock file keeps every editor from starting on these presets, and no editor can be seen holding it. "
+    "When no Vantelo Editor is running with them, on this computer or another, it may be deleted.");
+
 } // namespace
 
 PresetFolderLock::PresetFolderLock(const QString &presetsFolder)
     : folderLock(lockFilePath(presetsFolder))
 {
     const State inRuntimeFolder = takeInRuntimeFolder(presetsFolder);
-    if (inRuntimeFolder == State::HeldByAnotherEditor) {
+    if (inRuntimeFolder == State::HeldByAnotherEditor || inRuntimeFolder == State::MayBeHeldByAnotherEditor) {
         lockState = inRuntimeFolder;
         return;
     }
@@ -226,8 +278,11 @@ PresetFolderLock::PresetFolderLock(const QString &presetsFolder)
     const Attempt inFolder = attemptToTake(folderLock, path);
     if (settles(inFolder)) {
         lockState = stateAfter(inFolder);
-        if (lockState == State::HeldByAnotherEditor) {
+        if (lockState != State::Held) {
             runtimeLock.reset();
+        }
+        if (lockState == State::MayBeHeldByAnotherEditor) {
+            startNotices.append({path, unseenEditorProblem});
         }
         return;
     }
@@ -259,6 +314,9 @@ PresetFolderLock::State PresetFolderLock::takeInRuntimeFolder(const QString &pre
     if (settles(inRuntimeFolder)) {
         if (inRuntimeFolder == Attempt::HeldByAnotherEditor) {
             qDebug() << "Presets lock in the runtime folder:" << path << "held by another editor";
+        } else if (inRuntimeFolder == Attempt::MayBeHeldByAnotherEditor) {
+            qDebug() << "Presets lock in the runtime folder:" << path << "kept by an editor that cannot be seen";
+            startNotices.append({path, unseenEditorProblem});
         }
         return stateAfter(inRuntimeFolder);
     }

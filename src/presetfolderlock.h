@@ -22,6 +22,10 @@ public:
     enum class State {
         Held, // this editor has the folder
         HeldByAnotherEditor, // an editor that still runs has it: this one must not touch it
+        // A lock keeps it whose editor cannot be seen (a lock that cannot be read or records no
+        // editor, or one made on another machine): this one must not touch it either, and the
+        // notice names that lock.
+        MayBeHeldByAnotherEditor,
         Unavailable, // no lock can be made, in the folder or the runtime folder: start without it
     };
 

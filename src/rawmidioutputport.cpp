@@ -26,9 +26,9 @@ RawMidiOutputPort::~RawMidiOutputPort()
     writer.join();
 
     // Closing the device would wait up to 10 s for it to send on what its buffer holds.
-    if (const qsizetype unsent = unsentBytes() + std::max(0L, heldByDevice())) {
-        qDebug() << "____ERROR: Closing" << portName << "with" << unsent << "bytes not yet sent: they are dropped.";
-        device->discardOutput();
+    guard.lock();
+    if (const qsizetype unsent = discardUnsent(guard)) {
+        logDropped("____ERROR: Closing", unsent);
     }
 }
 
@@ -50,6 +50,19 @@ bool RawMidiOutputPort::deviceGone() const
 std::optional<MidiOutputPort::Delivery> RawMidiOutputPort::delivery() const
 {
     return Delivery {bytesGiven, bytesDelivered};
+}
+
+std::optional<MidiOutputPort::Delivery> RawMidiOutputPort::dropUnsent()
+{
+    std::unique_lock<std::mutex> guard(lock);
+    dropAsked = true;
+    queueChanged.notify_all();
+    if (!queueChanged.wait_for(guard, dropWait, [this] { return !dropAsked; })) {
+        qDebug() << "____ERROR: Cannot drop what is not yet sent to" << portName << "-- its writer does not answer.";
+        dropAsked = false;
+        return delivery();
+    }
+    return deliveryAtDrop;
 }
 
 void RawMidiOutputPort::sendMessageNow(const juce::MidiMessage &message)
@@ -77,20 +90,27 @@ void RawMidiOutputPort::writeQueue()
 bool RawMidiOutputPort::takeNextMessage(QByteArray &message)
 {
     std::unique_lock<std::mutex> guard(lock);
-    while (!queueChanged.wait_for(guard, lookInterval(), [this] { return !queue.empty() || closing; })) {
-        if (!hasFailed) {
+    for (;;) {
+        if (dropAsked) {
+            dropAsAsked(guard);
+        }
+        if (abandoned || (queue.empty() && closing)) {
+            return false;
+        }
+        if (!queue.empty()) {
+            message = queue.front();
+            queue.pop_front();
+            inFlight = message.size();
+            return true;
+        }
+        const bool woken = queueChanged.wait_for(
+            guard, lookInterval(), [this] { return !queue.empty() || closing || dropAsked; });
+        if (!woken && !hasFailed) {
             guard.unlock();
             heldByDevice();
             guard.lock();
         }
     }
-    if (queue.empty() || abandoned) {
-        return false;
-    }
-    message = queue.front();
-    queue.pop_front();
-    inFlight = message.size();
-    return true;
 }
 
 void RawMidiOutputPort::writeMessage(const QByteArray &message)
@@ -124,7 +144,7 @@ bool RawMidiOutputPort::recordProgress(qsizetype unsentOfMessage)
 {
     std::lock_guard<std::mutex> guard(lock);
     inFlight = unsentOfMessage;
-    return !abandoned;
+    return !abandoned && !dropAsked;
 }
 
 void RawMidiOutputPort::dropQueued(const char *why, qsizetype bytesOut, qsizetype messageSize)
@@ -134,6 +154,40 @@ void RawMidiOutputPort::dropQueued(const char *why, qsizetype bytesOut, qsizetyp
              << messageSize << "bytes; the rest and" << queue.size() << "queued messages are dropped.";
     queue.clear();
     inFlight = 0;
+}
+
+void RawMidiOutputPort::dropAsAsked(std::unique_lock<std::mutex> &guard)
+{
+    guard.unlock();
+    heldByDevice();
+    guard.lock();
+    deliveryAtDrop = Delivery {bytesGiven, bytesDelivered};
+    if (const qsizetype unsent = discardUnsent(guard)) {
+        logDropped("____ERROR: Stopping the send to", unsent);
+    }
+    dropAsked = false;
+    queueChanged.notify_all();
+}
+
+qsizetype RawMidiOutputPort::discardUnsent(std::unique_lock<std::mutex> &guard)
+{
+    guard.unlock();
+    const long held = std::max(0L, heldByDevice());
+    guard.lock();
+    const qsizetype unsent = queuedBytes() + held;
+    if (unsent > 0) {
+        device->discardOutput();
+    }
+    queue.clear();
+    inFlight = 0;
+    bytesWritten -= held;
+    bytesGiven -= unsent;
+    return unsent;
+}
+
+void RawMidiOutputPort::logDropped(const char *doing, qsizetype unsent) const
+{
+    qDebug() << doing << portName << "with" << unsent << "bytes not yet sent: they are dropped.";
 }
 
 void RawMidiOutputPort::letDeviceDrain()
@@ -172,9 +226,8 @@ std::chrono::milliseconds RawMidiOutputPort::lookInterval() const
     return idleCheckInterval;
 }
 
-qsizetype RawMidiOutputPort::unsentBytes() const
+qsizetype RawMidiOutputPort::queuedBytes() const
 {
-    std::lock_guard<std::mutex> guard(lock);
     return std::accumulate(queue.cbegin(), queue.cend(), inFlight,
         [](qsizetype total, const QByteArray &message) { return total + message.size(); });
 }

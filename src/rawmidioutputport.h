@@ -32,8 +32,12 @@ public:
     // True once the failure was the device's absence (-ENODEV).
     bool deviceGone() const override;
     std::optional<Delivery> delivery() const override;
+    // Waits for the writer to drop what is unsent (at most dropWait: it looks at least once a
+    // wait slice), counted in one log line.
+    std::optional<Delivery> dropUnsent() override;
 
     static constexpr std::chrono::milliseconds closingGrace {1000};
+    static constexpr std::chrono::milliseconds dropWait {1000};
     // How often an idle port asks its device whether it is still there: an unplugged device says
     // so only when asked, and one that came back between two port polls would otherwise be
     // noticed only when a send is lost.
@@ -43,9 +47,16 @@ private:
     void writeQueue();
     bool takeNextMessage(QByteArray &message);
     void writeMessage(const QByteArray &message);
-    // Notes how much of the message is left; false once the port has given up on it.
+    // Notes how much of the message is left; false once the port has given up on it, or is to
+    // drop it.
     bool recordProgress(qsizetype unsentOfMessage);
     void dropQueued(const char *why, qsizetype bytesOut, qsizetype messageSize);
+    // On the writer's thread, with the lock held: carries out a drop that dropUnsent asked for.
+    void dropAsAsked(std::unique_lock<std::mutex> &guard);
+    // With the lock held, on the writer's thread or once it has ended: throws away the queue and
+    // what the device's buffer still holds, which no longer count as given; the bytes thrown away.
+    qsizetype discardUnsent(std::unique_lock<std::mutex> &guard);
+    void logDropped(const char *doing, qsizetype unsent) const;
     // While closing, with the queue written: waits until the device has sent its buffer on, or
     // until the port gives up.
     void letDeviceDrain();
@@ -54,7 +65,8 @@ private:
     long heldByDevice();
     // How long an idle writer waits before it looks at its device again.
     std::chrono::milliseconds lookInterval() const;
-    qsizetype unsentBytes() const;
+    // With the lock held.
+    qsizetype queuedBytes() const;
 
     const QString portName;
     const std::unique_ptr<RawMidiStream> device;
@@ -67,6 +79,9 @@ private:
     bool closing = false;
     bool abandoned = false;
     bool writerDone = false;
+    // dropUnsent waits while it is set; the delivery as it stood when the writer dropped.
+    bool dropAsked = false;
+    Delivery deliveryAtDrop;
     std::atomic<bool> hasFailed {false};
     // Set before hasFailed: whoever sees the failure sees its cause too.
     std::atomic<bool> deviceWent {false};

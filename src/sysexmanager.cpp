@@ -13,10 +13,11 @@
 namespace {
 
 constexpr int queryRepeatMs = 3500;
-// MIDI's pace, 31,250 baud at ten bits a byte: a send gets the time its bytes need at it, and
-// some more.
-constexpr qint64 midiBytesPerSecond = 3125;
-constexpr qint64 sendSpareMs = 2000;
+// A send goes on while its device takes its bytes at a tenth of MIDI's pace (31,250 baud at ten
+// bits a byte) or more, measured over the last two seconds; slower, it has stalled.
+constexpr qint64 leastBytesPerSecond = 3125 / 10;
+constexpr qint64 stallWindowMs = 2000;
+constexpr int followIntervalMs = 50;
 // The reply's bytes that identify the firmware, as SysEx data positions (after the F0).
 constexpr int windowStart = 67;
 constexpr int windowEnd = 78;
@@ -88,12 +89,18 @@ SysexManager::SysexManager(QObject* parent)
     queryTimer = new QTimer(this);
     updateDelay = new QTimer(this);
     updateDelay->setSingleShot(true);
+    sendFollower = new QTimer(this);
+    sendFollower->setInterval(followIntervalMs);
+    connect(sendFollower, &QTimer::timeout, this, &SysexManager::followSend);
     connect(updateDelay, SIGNAL(timeout()), this, SLOT(slotUpdateFw()));
     firmwarePath = bundleResourceFolder() + QStringLiteral("vantelo.syx");
     portName = QStringLiteral("Vantelo Port 1");
     slotSetUpMidiPorts();
     connect(midiManager, SIGNAL(signal_MidiInputsChanged()), this, SLOT(slotMidiInputsChanged()));
     connect(midiManager, SIGNAL(signal_MidiOutputsChanged()), this, SLOT(slotMidiOutputsChanged()));
+    // Queued: a write can fail within the update's own send, before it has noted the file sent.
+    connect(midiManager, SIGNAL(signal_OutputFailed(QString)), this, SLOT(slotOutputFailed(QString)),
+        Qt::QueuedConnection);
     makeLinks();
 }
 
@@ -152,6 +159,7 @@ void SysexManager::slotMidiOutputsChanged()
         connected = midiManager->holdsOutput(portName) || midiManager->openOutputDevice(portName);
     }
     if (!connected || cameBack) {
+        firmwareGoingOut = false;
         firmwareOk = false;
         updateRequested = false;
         updateCancelled = false;
@@ -271,15 +279,38 @@ void SysexManager::slotUpdateFw()
     }
     // The device can leave during the wait before the update. Sent to nowhere, the file would
     // count as loaded and the replies of the device, once back, would no longer be heard.
-    if (!midiManager->getOutputDevices().contains(portName)) {
-        qDebug() << "firmware not sent: the device is not connected";
+    if (!midiManager->openWaitingOutputNow(portName)) {
+        if (!midiManager->getOutputDevices().contains(portName)) {
+            qDebug() << "firmware not sent: the device is not connected";
+            return;
+        }
+        // Listed, but its port failed and does not open again: the update can be tried again.
+        qDebug() << "firmware not sent: the device's port cannot be opened";
+        updateRequested = false;
+        Q_EMIT signalFwUpdateNotSent();
         return;
     }
     dropLinks();
     Q_EMIT signalStopTimer();
     qDebug() << "firmware should begin updating";
+    firmwareGoingOut = true;
     sendToDevice(firmware);
     fwUpdated = true;
+}
+
+void SysexManager::slotOutputFailed(QString name)
+{
+    if (name != portName || !firmwareGoingOut) {
+        return;
+    }
+    // The device is still there with the firmware it had: the update is offered again, and its
+    // replies are heard again.
+    qDebug() << "firmware not sent: the device's port failed while it went out";
+    firmwareGoingOut = false;
+    fwUpdated = false;
+    updateRequested = false;
+    makeLinks();
+    Q_EMIT signalFwUpdateNotSent();
 }
 
 void SysexManager::refuseUnreadableFirmwareFile()
@@ -295,6 +326,7 @@ void SysexManager::slotResetVariables()
 {
     Q_EMIT signalStopTimer();
     connected = false;
+    firmwareGoingOut = false;
     firmwareOk = false;
     updateRequested = false;
     fwUpdated = false;
@@ -305,23 +337,44 @@ void SysexManager::slotSendSettingsOrPresetImage(char* presetOrSettingsImage, in
 {
     qDebug() << "send presets.";
     send.total += length;
-    midiManager->outputSysEx(portName, reinterpret_cast<unsigned char*>(presetOrSettingsImage), length);
+    // A send without an open port has failed already: nothing of it goes out.
+    if (!(send.followed && send.broken)) {
+        midiManager->outputSysEx(portName, reinterpret_cast<unsigned char*>(presetOrSettingsImage), length);
+    }
 }
 
 void SysexManager::beginSend()
 {
     send = SendProgress();
     sendClock.start();
+    arrivals = { { 0, 0 } };
+    // Listed, its port failed and does not open again: the send cannot go out. A device no longer
+    // listed is one that went, which the connection shows.
+    if (!midiManager->openWaitingOutputNow(portName) && midiManager->getOutputDevices().contains(portName)) {
+        qDebug() << "____ERROR: Cannot send the setlist to" << portName << "-- its port does not open.";
+        send.followed = true;
+        send.broken = true;
+        return;
+    }
     if (const auto delivery = midiManager->outputDelivery(portName)) {
         send.followed = true;
+        send.opening = midiManager->outputOpening(portName);
         send.start = delivery->given;
+        sendFollower->start();
     }
 }
 
 bool SysexManager::sendGoingOut()
 {
     followSend();
-    return send.followed && !send.broken && send.arrived < send.total && sendElapsedMs() < sendTimeLimitMs();
+    return send.followed && !send.broken && send.arrived < send.total;
+}
+
+void SysexManager::stopSend()
+{
+    if (sendGoingOut()) {
+        dropUnsent("asked to stop before the device had it all");
+    }
 }
 
 qint64 SysexManager::sendElapsedMs() const
@@ -338,18 +391,41 @@ const SysexManager::SendProgress& SysexManager::sendProgress() const
 void SysexManager::followSend()
 {
     if (!send.followed || send.broken || send.arrived == send.total) {
+        sendFollower->stop();
         return;
     }
     const auto delivery = midiManager->outputDelivery(portName);
-    // A port opened anew counts from nothing again: it never had the send's bytes.
-    if (!delivery || delivery->given < send.start + send.total) {
+    // A port opened anew never had the send's bytes, whatever it counts.
+    if (!delivery || midiManager->outputOpening(portName) != send.opening) {
         send.broken = true;
+        sendFollower->stop();
         return;
     }
     send.arrived = std::clamp(delivery->delivered - send.start, qint64(0), send.total);
+    if (send.arrived < send.total && sendStalled(sendElapsedMs())) {
+        dropUnsent(qPrintable(QStringLiteral("the device took %1 of its bytes in the last %2 s")
+                                  .arg(send.arrived - arrivals.front().arrived)
+                                  .arg(stallWindowMs / 1000)));
+    }
 }
 
-qint64 SysexManager::sendTimeLimitMs() const
+bool SysexManager::sendStalled(qint64 elapsedMs)
 {
-    return send.total * 1000 / midiBytesPerSecond + sendSpareMs;
+    arrivals.push_back({ elapsedMs, send.arrived });
+    while (arrivals.size() > 1 && arrivals[1].elapsedMs <= elapsedMs - stallWindowMs) {
+        arrivals.pop_front();
+    }
+    const Arrival& oldest = arrivals.front();
+    const qint64 spanMs = elapsedMs - oldest.elapsedMs;
+    return spanMs >= stallWindowMs && (send.arrived - oldest.arrived) * 1000 < leastBytesPerSecond * spanMs;
+}
+
+void SysexManager::dropUnsent(const char* why)
+{
+    qDebug() << "____ERROR: The send to" << portName << "is stopped:" << why;
+    send.broken = true;
+    sendFollower->stop();
+    if (const auto delivery = midiManager->dropUnsentOutput(portName)) {
+        send.arrived = std::clamp(delivery->delivered - send.start, qint64(0), send.total);
+    }
 }

@@ -84,6 +84,8 @@ const char *nameOf(PresetFolderLock::State state)
         return "Held";
     case PresetFolderLock::State::HeldByAnotherEditor:
         return "HeldByAnotherEditor";
+    case PresetFolderLock::State::MayBeHeldByAnotherEditor:
+        return "MayBeHeldByAnotherEditor";
     case PresetFolderLock::State::Unavailable:
         break;
     }

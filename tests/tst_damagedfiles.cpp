@@ -242,11 +242,13 @@ bool saveMarked(EditorUnderTest &editor)
     return editor.find<QToolButton>(QStringLiteral("save"))->styleSheet().contains(QLatin1String("background:red"));
 }
 
+const QStringList keptFiles = {storeFile, settingsFile, setlistFile};
+
 // What a read-only mount looks like to its user: the folder and every file in it may be read,
-// none may be written.
-void makeFolderReadOnly()
+// none may be written. Only the files named are there.
+void makeFolderReadOnly(const QStringList &files = keptFiles)
 {
-    for (const QString &name : {storeFile, settingsFile, setlistFile}) {
+    for (const QString &name : files) {
         TestBundle::writeFile(TestBundle::presetsPath(name), healthy(name));
         FilePermissions::forbidWriting(TestBundle::presetsPath(name));
     }
@@ -516,6 +518,49 @@ private Q_SLOTS:
                            "shown, but changes cannot be kept here."));
         editor.quit();
         for (const QString &name : {storeFile, settingsFile, setlistFile}) {
+            QCOMPARE(TestBundle::readFile(TestBundle::presetsPath(name)), healthy(name));
+        }
+    }
+
+    // A read-only folder of a bundle never started, or one that lacks some of the files: a file
+    // that is not there has nothing to show, and the folder's notice alone says that nothing can
+    // be kept there.
+    void readOnlyFolderWithoutSomeFilesSaysItOnce_data()
+    {
+        QTest::addColumn<QStringList>("missing");
+        for (const QString &file : keptFiles) {
+            QTest::newRow(qPrintable(QStringLiteral("no %1").arg(file))) << QStringList {file};
+        }
+        QTest::newRow("no file at all") << keptFiles;
+    }
+
+    void readOnlyFolderWithoutSomeFilesSaysItOnce()
+    {
+        QFETCH(QStringList, missing);
+        QStringList present = keptFiles;
+        for (const QString &file : qAsConst(missing)) {
+            present.removeOne(file);
+        }
+        makeFolderReadOnly(present);
+        UnprivilegedFileAccess access;
+        if (!access.active()) {
+            QSKIP("file permissions cannot be made to count for this test process");
+        }
+        EditorUnderTest editor;
+        editor.start();
+
+        QCOMPARE(shownPresets(editor), present.contains(storeFile) ? 2 : 0);
+        const QList<Notice> notices = closeNotices(editor);
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.first().path, QFileInfo(presetsFolder()).absolutePath());
+        QCOMPARE(notices.first().problem,
+            QStringLiteral("Files in this folder can be read but not written: Permission denied. What they hold is "
+                           "shown, but changes cannot be kept here."));
+        editor.quit();
+        QStringList left = present;
+        left.sort();
+        QCOMPARE(QDir(presetsFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), left);
+        for (const QString &name : qAsConst(present)) {
             QCOMPARE(TestBundle::readFile(TestBundle::presetsPath(name)), healthy(name));
         }
     }

@@ -325,6 +325,7 @@ private Q_SLOTS:
         const QString empty = "This file is empty: it holds no preset.";
         const QString noObject = "This file is not a preset file: it holds no JSON object.";
         const QString noPreset = "This file holds no preset: it has none of a preset's values.";
+        const QString notJson = "This file is not a preset file: it is not JSON.";
         auto damaged = [](const char *reason) {
             return QStringLiteral("This file is damaged: it is not complete JSON (%1).").arg(QLatin1String(reason));
         };
@@ -333,13 +334,19 @@ private Q_SLOTS:
         QTest::newRow("empty array") << QByteArray("[]") << "No JSON object in" << noObject;
         QTest::newRow("array of objects")
             << QByteArray("[{\"preset_name\": \"A\"}]") << "No JSON object in" << noObject;
-        QTest::newRow("text") << QByteArray("Lead preset, notes 60 64 67")
-                              << "Not a JSON file:" << damaged("illegal value");
+        QTest::newRow("text") << QByteArray("Lead preset, notes 60 64 67") << "Not a JSON file:" << notJson;
+        // Its first word is one JSON knows, but a JSON file begins with an object or an array.
+        QTest::newRow("text beginning as a JSON word") << QByteArray("null preset") << "Not a JSON file:" << notJson;
+        QTest::newRow("text after a byte order mark")
+            << QByteArray("\xEF\xBB\xBFLead preset {60 64 67}") << "Not a JSON file:" << notJson;
         QTest::newRow("truncated object")
             << QByteArray("{\"preset_name\": \"A\", \"key01_n") << "Not a JSON file:" << damaged("unterminated string");
-        QTest::newRow("binary") << QByteArray::fromHex("00ff10fe7b22")
-                                << "Not a JSON file:" << damaged("illegal value");
-        QTest::newRow("huge garbage") << hugeGarbage << "Not a JSON file:" << damaged("illegal value");
+        QTest::newRow("truncated object after a byte order mark and blank lines") << QByteArray(
+            "\xEF\xBB\xBF\r\n\t \n{\"preset_name\": \"A\"") << "Not a JSON file:" << damaged("unterminated string");
+        QTest::newRow("truncated array") << QByteArray("[{\"preset_name\": \"A\"}")
+                                         << "Not a JSON file:" << damaged("unterminated array");
+        QTest::newRow("binary") << QByteArray::fromHex("00ff10fe7b22") << "Not a JSON file:" << notJson;
+        QTest::newRow("huge garbage") << hugeGarbage << "Not a JSON file:" << notJson;
         QTest::newRow("huge truncated object") << hugeTruncated << "Not a JSON file:" << damaged("unterminated string");
         QTest::newRow("empty object") << QByteArray("{}") << "No preset value in" << noPreset;
         QTest::newRow("settings file") << QByteArray(

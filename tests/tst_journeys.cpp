@@ -588,16 +588,17 @@ private Q_SLOTS:
         window->tabArea->setCurrentIndex(3);
         editor->find<QCheckBox>("midiVolume")->click();
 
-        // The close waits for the send's end, its three seconds, and no fixed time more.
+        // The window closes at the send's end, its three seconds, and no fixed time more.
         QElapsedTimer elapsed;
-        qint64 closedAfterMs = -1;
-        QTimer::singleShot(500, window, [this, &elapsed, &closedAfterMs] {
+        bool keptOpenByTheSend = false;
+        QTimer::singleShot(500, window, [this, &keptOpenByTheSend] {
             QVERIFY(window->isSending);
-            window->close();
-            closedAfterMs = elapsed.elapsed();
+            keptOpenByTheSend = !window->close() && window->isVisible();
         });
         elapsed.start();
         editor->find<QToolButton>("update")->click();
+        const qint64 closedAfterMs = elapsed.elapsed();
+        QVERIFY(keptOpenByTheSend);
         QVERIFY2(closedAfterMs >= 3000 && closedAfterMs < 4500, qPrintable(QString::number(closedAfterMs)));
         QVERIFY(!window->isVisible());
         QCOMPARE(editor->device->presetRecords.join(), EditorUnderTest::recordsOf(savedPresets({"Lead"})));

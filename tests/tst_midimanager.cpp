@@ -12,6 +12,59 @@ const QString otherPort = QStringLiteral("Other Synth");
 const QByteArray sysex = QByteArray::fromHex("f000015578140102030405f7");
 } // namespace
 
+// A service of one output that tells its delivery, as the raw MIDI device's does, and fails on
+// demand.
+class CountingOutputService : public MidiService {
+public:
+    bool portFailed = false;
+
+    QStringList inputPortNames() override
+    {
+        return {};
+    }
+    QStringList outputPortNames() override
+    {
+        return { devicePort };
+    }
+    std::unique_ptr<MidiInputPort> openInputPort(int, MidiInputReceiver*) override
+    {
+        return nullptr;
+    }
+    std::unique_ptr<MidiOutputPort> openOutputPort(int) override
+    {
+        return std::make_unique<Port>(this);
+    }
+
+private:
+    class Port final : public MidiOutputPort {
+    public:
+        explicit Port(const CountingOutputService* service)
+            : service(service)
+        {
+        }
+        QString name() const override
+        {
+            return devicePort;
+        }
+        void sendMessageNow(const juce::MidiMessage& message) override
+        {
+            given += message.getRawDataSize();
+        }
+        bool failed() const override
+        {
+            return service->portFailed;
+        }
+        std::optional<Delivery> delivery() const override
+        {
+            return Delivery { given, given };
+        }
+
+    private:
+        const CountingOutputService* const service;
+        qint64 given = 0;
+    };
+};
+
 // Receives the port manager's messages on the GUI thread, as the device link does.
 class MessageCollector : public QObject {
     Q_OBJECT
@@ -53,6 +106,7 @@ private Q_SLOTS:
     void channelMessages();
     void failedPortWaitsLongerWhileItKeepsFailing_data();
     void failedPortWaitsLongerWhileItKeepsFailing();
+    void failedOutputTellsNoDeliveryBeforeItIsClosed();
 
 private:
     void startManager();
@@ -391,6 +445,24 @@ void TestMidiManager::failedPortWaitsLongerWhileItKeepsFailing()
     QFETCH(int, failuresInARow);
     QFETCH(int, waitMs);
     QCOMPARE(MidiManager::reopenWaitMs(failuresInARow), waitMs);
+}
+
+// What a failed port still counts is not what its device has: it tells none, even before the next
+// port-list read closes it.
+void TestMidiManager::failedOutputTellsNoDeliveryBeforeItIsClosed()
+{
+    CountingOutputService service;
+    MidiService::install(&service);
+    manager = std::make_unique<MidiManager>(nullptr);
+    QVERIFY(manager->openOutputDevice(devicePort));
+    QByteArray bytes = sysex;
+    manager->outputSysEx(devicePort, reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+    QCOMPARE(manager->outputDelivery(devicePort)->delivered, qint64(sysex.size()));
+
+    service.portFailed = true;
+    QVERIFY(manager->isOutputOpen(devicePort));
+    QVERIFY(!manager->outputDelivery(devicePort));
+    manager.reset();
 }
 
 QTEST_MAIN(TestMidiManager)

@@ -49,6 +49,11 @@ const QString staleLockStays = QStringLiteral(
     "This lock was left by a Vantelo Editor that is no longer running, and this editor may not delete it.");
 const QString heldInRuntimeFolder = QStringLiteral(
     " Until it is deleted, the editor holds these presets with a lock in your runtime folder instead.");
+const QString cannotTell
+    = QStringLiteral("The Vantelo Editor cannot tell whether another editor is running with these presets.");
+const QString unseenEditor = QStringLiteral(
+    "This lock file keeps every editor from starting on these presets, and no editor can be seen holding it. When "
+    "no Vantelo Editor is running with them, on this computer or another, it may be deleted.");
 // A copy of the program needs this long at most to start on a shared machine.
 constexpr int programStartMilliseconds = 30000;
 // Starts at the same moment on a stale lock, each with its own: where two editors can come to
@@ -214,6 +219,7 @@ struct StartSeen
 {
     int exitCode = -1;
     QString notice;
+    QString noticeDetail;
     bool windowShown = false;
     qint64 ownLockHolderWhileShown = 0;
     qint64 runtimeLockHolderWhileShown = 0;
@@ -235,15 +241,6 @@ QList<Notice> readFileNotices(MainWindow *window)
     return notices;
 }
 
-QStringList pathsOf(const QList<Notice> &notices)
-{
-    QStringList paths;
-    for (const Notice &notice : notices) {
-        paths.append(notice.first);
-    }
-    return paths;
-}
-
 StartSeen startEditorInThisProcess()
 {
     StartSeen seen;
@@ -251,6 +248,7 @@ StartSeen startEditorInThisProcess()
     QObject::connect(&user, &QTimer::timeout, [&seen] {
         if (auto *notice = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
             seen.notice = notice->text();
+            seen.noticeDetail = notice->informativeText();
             QTest::mouseClick(notice->button(QMessageBox::Ok), Qt::LeftButton);
             return;
         }
@@ -721,7 +719,7 @@ private Q_SLOTS:
         QVERIFY(log.mentions(QStringLiteral("Presets folder lock not taken")));
         if (runtimeFolderGiven) {
             QCOMPARE(seen.runtimeLockHolderWhileShown, QCoreApplication::applicationPid());
-            QVERIFY(!pathsOf(seen.fileNotices).contains(presets));
+            QVERIFY(!seen.fileNotices.contains(Notice(presets, noLockTaken)));
             // The lock goes with the editor.
             QVERIFY(!QFile::exists(runtimeLockOf(ownBundle())));
         } else {
@@ -745,8 +743,9 @@ private Q_SLOTS:
             << lockLines(noProcess, editor) << true << PresetFolderLock::State::HeldByAnotherEditor;
         QTest::newRow("an editor in a container, seen from the host: its pid names another program")
             << lockLines(anotherProgram, editor) << true << PresetFolderLock::State::HeldByAnotherEditor;
-        QTest::newRow("an editor on another machine of the same host name") << lockLines(noProcess, editor,
-            "another machine", "another boot") << false << PresetFolderLock::State::HeldByAnotherEditor;
+        QTest::newRow("an editor on another machine of the same host name, its lock shown on the network folder")
+            << lockLines(noProcess, editor, "another machine", "another boot") << true
+            << PresetFolderLock::State::HeldByAnotherEditor;
         QTest::newRow("a killed editor of another pid namespace: nothing holds its lock")
             << lockLines(noProcess, editor) << false << PresetFolderLock::State::Held;
         QTest::newRow("left before a restart, its pid since given to a program of its name") << lockLines(
@@ -778,6 +777,65 @@ private Q_SLOTS:
         } else {
             QCOMPARE(TestBundle::readFile(lockPath), before);
         }
+    }
+
+    // A lock that keeps every editor out while no editor can be seen with it: one that records no
+    // editor (its editor was killed as it made it), one the user may not read, one made on another
+    // machine that nothing here holds. It is neither taken over nor called held by a running editor:
+    // the editor stays out and names it, for the user to delete where no editor runs.
+    void lockWhoseEditorCannotBeSeenIsNamed_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("readable");
+        const QString editor = QStringLiteral("VanteloEditor");
+        auto lock = [](const QStringList &lines) { return lines.join(QLatin1Char('\n')).toUtf8() + '\n'; };
+        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("cut short") << lock(killedEditorsLock().mid(0, 2)) << true;
+        QTest::newRow("made on another machine of the same host name")
+            << lock(lockLines(unusedProcessId(), editor, "another machine", "another boot")) << true;
+        QTest::newRow("left by an editor, and the user may not read it") << lock(killedEditorsLock()) << false;
+    }
+
+    void lockWhoseEditorCannotBeSeenIsNamed()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, readable);
+        const QString presets = presetsFolderOf(sharedBundle());
+        const QString lockPath = lockOf(sharedBundle());
+        QVERIFY(QDir().mkpath(presets));
+        TestBundle::writeFile(lockPath, content);
+        if (!readable) {
+            QVERIFY(QFile::setPermissions(lockPath, QFile::WriteOwner));
+        }
+        OrdinaryUser user(runtimeFolder->path());
+        if (!readable && !user.active()) {
+            QSKIP("file permissions cannot be made to count for this test process");
+        }
+
+        const PresetFolderLock taken(presets);
+
+        QCOMPARE(taken.state(), PresetFolderLock::State::MayBeHeldByAnotherEditor);
+        QCOMPARE(noticesOf(taken), QList<Notice>({{lockPath, unseenEditor}}));
+        QVERIFY(!QFile::exists(runtimeLockOf(sharedBundle())));
+        QCOMPARE(QFileInfo(lockPath).size(), qint64(content.size()));
+    }
+
+    // The editor kept out by such a lock says so, names the lock file, and touches nothing.
+    void startKeptOutByALockOfNoEditorNamesIt()
+    {
+        EditorUnderTest::writeStore({EditorUnderTest::preset(QStringLiteral("Lead"))});
+        TestBundle::writeFile(lockOf(ownBundle()), QByteArray());
+        const QMap<QString, FileState> before = folderState(presetsFolderOf(ownBundle()));
+
+        const StartSeen seen = startEditorInThisProcess();
+
+        QCOMPARE(seen.notice, cannotTell);
+        QCOMPARE(seen.noticeDetail, lockOf(ownBundle()) + QStringLiteral("\n\n") + unseenEditor);
+        QVERIFY(!seen.windowShown);
+        QCOMPARE(seen.exitCode, 0);
+        QCOMPARE(folderState(presetsFolderOf(ownBundle())), before);
+        QCOMPARE(midi.openPortCount(VirtualMidiSystem::Input, devicePort), 0);
+        QCOMPARE(midi.openPortCount(VirtualMidiSystem::Output, devicePort), 0);
     }
 
     // An editor whose program file is renamed while it runs (an update that keeps the old file)

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void portListChangeDuringAWaitLeavesTheWait();
     void portWorkingAgainFailsAfreshAtItsNextFailure();
     void closingThePortsEndsTheWaitForAReopen();
+    void sendIsNotCountedFromAPortOpenedAnew();
 
 private:
     // Starts the link with the main window's connections, waits for the first poll's report and
@@ -309,6 +310,30 @@ void TestRawDeviceLink::closingThePortsEndsTheWaitForAReopen()
     QVERIFY(
         !QTest::qWaitFor([this] { return midi->device.openStreamCount() > 0; }, MidiManager::reopenWaitMs(2) + 500));
     QCOMPARE(midi->device.openTimes(RawMidiDirection::Output).size(), opened + 1);
+}
+
+// The port is opened anew while the device's buffer holds part of a send, and the new port then
+// carries more bytes than the send had: none of them are the send's.
+void TestRawDeviceLink::sendIsNotCountedFromAPortOpenedAnew()
+{
+    midi->device.setOutputBuffer(4096, 20000);
+    startConnected();
+    midi->device.setDeliveryLimit(midi->device.received().size());
+    link->beginSend();
+    send(presetImage());
+    QVERIFY(link->sendGoingOut());
+
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^____ERROR: Closing .* they are dropped\\.$")));
+    QVERIFY(link->midiManager->openOutputDevice(devicePort));
+    midi->device.setDeliveryLimit(-1);
+    // Not the send's: the bytes of what goes out after it.
+    QByteArray later = presetImage() + presetImage();
+    link->midiManager->outputSysEx(devicePort, reinterpret_cast<unsigned char *>(later.data()), later.size());
+    QTRY_COMPARE(link->midiManager->outputDelivery(devicePort)->delivered, 2 * presetImage().size());
+
+    QVERIFY(!link->sendGoingOut());
+    QVERIFY(link->sendProgress().broken);
+    QVERIFY(link->sendProgress().arrived < link->sendProgress().total);
 }
 
 QTEST_MAIN(TestRawDeviceLink)

@@ -60,6 +60,7 @@ private Q_SLOTS:
     void closingWithTheDevicesBufferFullIsBounded();
     void idlePortNoticesItsDeviceWentAndCameBack();
     void deliveryCountsOnlyWhatLeftTheDevicesBuffer();
+    void droppingTheUnsentStopsItAndTheNextMessageGoesWhole();
 };
 
 void TestRawMidiOutputPort::messageArrivesWholeAtTheDevicesPace_data()
@@ -288,6 +289,32 @@ void TestRawMidiOutputPort::deliveryCountsOnlyWhatLeftTheDevicesBuffer()
     QVERIFY(port.delivery()->delivered <= device.received().size());
     QTRY_COMPARE(port.delivery()->delivered, image.size());
     QCOMPARE(device.received(), image);
+}
+
+// A drop throws away the queue and the device's buffer at once, counted in one log line; what is
+// sent afterwards goes out whole, counted from the drop.
+void TestRawMidiOutputPort::droppingTheUnsentStopsItAndTheNextMessageGoesWhole()
+{
+    StandInRawMidi device;
+    device.setOutputBuffer(4096, 0);
+    RawMidiOutputPort port(device.open(RawMidiDirection::Output), devicePort);
+    send(port, sysexStream(14307, 14307, 12));
+    QTRY_COMPARE(device.buffered(), 4096);
+
+    QTest::ignoreMessage(QtDebugMsg,
+        "____ERROR: Stopping the send to \"Vantelo Port 1\" with 14307 bytes not yet sent: they are dropped.");
+    const std::optional<MidiOutputPort::Delivery> atDrop = port.dropUnsent();
+    QCOMPARE(atDrop->given, 14307);
+    QCOMPARE(atDrop->delivered, 0);
+    QCOMPARE(device.buffered(), 0);
+    QCOMPARE(device.discardCount(), 1);
+    QCOMPARE(port.delivery()->given, 0);
+
+    device.setOutputBuffer(4096, 20000);
+    const QByteArray next = sysexStream(163, 163, 13);
+    send(port, next);
+    QTRY_COMPARE(port.delivery()->delivered, next.size());
+    QCOMPARE(device.received(), next);
 }
 
 QTEST_GUILESS_MAIN(TestRawMidiOutputPort)

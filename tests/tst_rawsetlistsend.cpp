@@ -1,16 +1,24 @@
 // The window's setlist send over the Vantelo's raw MIDI device, which tells how much of what it
-// was given it has sent on: the send lasts until the device has it all, says so when it did not
-// arrive whole, and a close or a quit lets it finish or closes the ports in bounded time.
+// was given it has sent on: the send lasts while the device takes it, says so when it did not
+// arrive whole, clears only the marks of what it carried, and a close or a quit lets it finish,
+// stays for its failure, or closes the ports in bounded time.
 #include "editorlaunch.h"
 #include "editorundertest.h"
+#include "keyedit.h"
 #include "mainwindow.h"
+#include "midimanager.h"
 #include "presetstorekit.h"
 #include "setlist.h"
 #include "standinrawmidiservice.h"
 #include "sysexmanager.h"
+#include "testbundle.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QRegularExpression>
@@ -39,20 +47,38 @@ private Q_SLOTS:
     void cleanup();
 
     void fullSetlistAtMidiPaceIsDoneOnceTheDeviceHasIt();
+    void changeDuringTheSendStaysMarked_data();
+    void changeDuringTheSendStaysMarked();
     void deviceGoneMidSendKeepsTheMarksAndSaysHowMuchArrived_data();
     void deviceGoneMidSendKeepsTheMarksAndSaysHowMuchArrived();
-    void deviceTooSlowForTheTimeLimitKeepsTheMarks();
+    void deviceAtAThirdOfMidiPaceGetsItAll();
+    void stalledDeviceGetsNoFurtherByteOfTheSend();
+    void lastBytesHeldInTheDevicesBufferHaveNotArrived();
+    void sendWhileThePortWaitsToBeOpenedAgain_data();
+    void sendWhileThePortWaitsToBeOpenedAgain();
+    void updateWhileThePortWaitsToBeOpenedAgain_data();
+    void updateWhileThePortWaitsToBeOpenedAgain();
     void closeDuringTheSendLetsASlowDeviceGetItAll();
+    void closeDuringAFailingSendLeavesTheWindowWithItsNotice_data();
+    void closeDuringAFailingSendLeavesTheWindowWithItsNotice();
+    void secondCloseWhileFinishingClosesAtOnce();
     void quitClosesTheDevicesPortsInBoundedTime();
 
 private:
     void startConnected();
     // Marks the setlist changed, so that a send that gets through clears the mark.
     void changeSetlist();
+    void changeSettings(const char *checkBox);
+    // Writes to the device fail until the port manager has closed the port and waits to open it
+    // again; the writes work again when heal is set.
+    void failThePortUntilItWaitsToBeOpened(bool heal);
+    // Once the device has received this many bytes of the send, calls act, on the GUI thread.
+    void onceReceived(qsizetype bytesOfSend, std::function<void()> act);
     QToolButton *sendButton() const;
     // Clicks the send button (it returns when the send has ended) and keeps the images it sent.
     void clickSend();
     QString setlistTitle() const;
+    QString settingsTitle() const;
     // The notice of a send cut short, with the bytes that arrived as the device had them when the
     // send ended.
     void checkCutSendNotice(qsizetype receivedOfSend);
@@ -61,6 +87,9 @@ private:
     std::unique_ptr<MainWindow> window;
     // The settings and preset images of the last send, as the window gave them to the link.
     QByteArray sentImages;
+    // The device's bytes before the last send began.
+    qsizetype receivedBefore = 0;
+    QTimer watch;
 };
 
 void TestRawSetlistSend::init()
@@ -73,12 +102,15 @@ void TestRawSetlistSend::init()
         names.append(EditorUnderTest::numberedPresetName(index));
     }
     EditorUnderTest::writeSetlist(names);
+    EditorUnderTest::stageFirmwareFile();
     midi = std::make_unique<StandInRawMidiService>();
     MidiService::install(midi.get());
 }
 
 void TestRawSetlistSend::cleanup()
 {
+    watch.disconnect();
+    watch.stop();
     window.reset();
     MidiService::install(nullptr);
     midi.reset();
@@ -90,8 +122,11 @@ void TestRawSetlistSend::startConnected()
     window = std::make_unique<MainWindow>();
     window->show();
     QTRY_VERIFY(sendButton()->isEnabled());
-    // The firmware query asked at the connection has gone out.
+    // The firmware query asked at the connection has gone out; as after a matching reply, it is
+    // not asked again, so that the device gets nothing but what a test sends.
     QTRY_COMPARE(midi->device.buffered(), qsizetype(0));
+    window->sysexManager->firmwareOk = true;
+    window->sysexManager->slotStopTimer();
     QObject::connect(&window->imageFormatter.deviceManager, &DeviceManager::sigSysex, window.get(),
         [this](char *bytes, int length) { sentImages.append(bytes, length); });
 }
@@ -100,6 +135,45 @@ void TestRawSetlistSend::changeSetlist()
 {
     window->setlistTab->findChild<QComboBox *>(QStringLiteral("setlistmenu0"))->setCurrentIndex(2);
     QCOMPARE(setlistTitle(), QStringLiteral("*Setlist"));
+}
+
+void TestRawSetlistSend::changeSettings(const char *checkBox)
+{
+    window->settingsTabPage->findChild<QCheckBox *>(QLatin1String(checkBox))->click();
+    QCOMPARE(settingsTitle(), QStringLiteral("*Settings"));
+}
+
+void TestRawSetlistSend::failThePortUntilItWaitsToBeOpened(bool heal)
+{
+    MidiManager *ports = window->sysexManager->midiManager;
+    const QString name = StandInRawMidiService::devicePort;
+    midi->device.failAfter(midi->device.received().size(), -EIO);
+    QByteArray probe(67, '\x10');
+    // The first failure is opened again at once; a second one soon after it waits a second.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            if (ports->isOutputOpen(name)) {
+                ports->outputSysEx(name, reinterpret_cast<unsigned char *>(probe.data()), probe.size());
+            }
+            return ports->holdsOutput(name) && !ports->isOutputOpen(name);
+        },
+        10000));
+    if (heal) {
+        midi->device.failAfter(-1, 0);
+    }
+}
+
+void TestRawSetlistSend::onceReceived(qsizetype bytesOfSend, std::function<void()> act)
+{
+    receivedBefore = midi->device.received().size();
+    watch.disconnect();
+    connect(&watch, &QTimer::timeout, this, [this, bytesOfSend, act] {
+        if (midi->device.received().size() >= receivedBefore + bytesOfSend) {
+            watch.stop();
+            act();
+        }
+    });
+    watch.start(10);
 }
 
 QToolButton *TestRawSetlistSend::sendButton() const
@@ -117,6 +191,11 @@ void TestRawSetlistSend::clickSend()
 QString TestRawSetlistSend::setlistTitle() const
 {
     return window->tabArea->tabText(2);
+}
+
+QString TestRawSetlistSend::settingsTitle() const
+{
+    return window->tabArea->tabText(3);
 }
 
 void TestRawSetlistSend::checkCutSendNotice(qsizetype receivedOfSend)
@@ -147,10 +226,14 @@ void TestRawSetlistSend::fullSetlistAtMidiPaceIsDoneOnceTheDeviceHasIt()
     changeSetlist();
     LogCapture log;
     QElapsedTimer sending;
+    bool enabledDuringTheSend = true;
+    onceReceived(fullSendMilliseconds * midiBytesPerSecond / 2000,
+        [this, &enabledDuringTheSend] { enabledDuringTheSend = sendButton()->isEnabled(); });
     sending.start();
     clickSend();
 
     QVERIFY(sending.elapsed() >= fullSendMilliseconds);
+    QVERIFY(!enabledDuringTheSend);
     QVERIFY(midi->device.received().contains(sentImages));
     QCOMPARE(setlistTitle(), QStringLiteral("Setlist"));
     QVERIFY(sendButton()->isEnabled());
@@ -205,28 +288,195 @@ void TestRawSetlistSend::deviceGoneMidSendKeepsTheMarksAndSaysHowMuchArrived()
     checkCutSendNotice(receivedOfSend);
 }
 
-// A device at a third of a MIDI cable's pace: the send ends at its time limit, the bytes' time at
-// MIDI's pace and 2 s more, and says what arrived by then.
-void TestRawSetlistSend::deviceTooSlowForTheTimeLimitKeepsTheMarks()
+void TestRawSetlistSend::changeDuringTheSendStaysMarked_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<qsizetype>("afterBytes");
+    QTest::addColumn<bool>("setlistMarked");
+    QTest::addColumn<bool>("settingsMarked");
+    QTest::newRow("velocity override switched") << "velocity override" << qsizetype(2500) << false << true;
+    QTest::newRow("slot 64 changed") << "slot 64" << qsizetype(10000) << true << false;
+    QTest::newRow("a preset of the setlist saved") << "save" << qsizetype(5000) << true << false;
+    QTest::newRow("a preset of the setlist deleted") << "delete" << qsizetype(5000) << true << false;
+}
+
+// A change made while the 64-preset image goes out is not what the device gets: its mark stays
+// after the send, while the mark of what the send carried goes.
+void TestRawSetlistSend::changeDuringTheSendStaysMarked()
+{
+    QFETCH(QString, change);
+    QFETCH(qsizetype, afterBytes);
+    QFETCH(bool, setlistMarked);
+    QFETCH(bool, settingsMarked);
+    midi->device.setOutputBuffer(4096, midiBytesPerSecond);
+    startConnected();
+    changeSetlist();
+    changeSettings("midiVolume");
+    // Preset 0005 is in slot 5 only.
+    window->findChild<QComboBox *>(QStringLiteral("presetmenu"))->setCurrentIndex(5);
+    onceReceived(afterBytes, [this, change] {
+        QVERIFY(window->isSending);
+        if (change == QLatin1String("velocity override")) {
+            changeSettings("velocityOverride");
+        } else if (change == QLatin1String("slot 64")) {
+            window->setlistTab->findChild<QComboBox *>(QStringLiteral("setlistmenu63"))->setCurrentIndex(1);
+        } else if (change == QLatin1String("save")) {
+            window->keyTabPage->findChild<KeyEdit *>(QStringLiteral("key01"))
+                ->findChild<QSpinBox *>(QStringLiteral("note1"))
+                ->setValue(99);
+            window->findChild<QToolButton *>(QStringLiteral("save"))->click();
+        } else {
+            window->findChild<QToolButton *>(QStringLiteral("deletepreset"))->click();
+            EditorUnderTest::button(window->deleteDialog, "delete_2")->click();
+        }
+    });
+    clickSend();
+
+    QVERIFY(midi->device.received().contains(sentImages));
+    QVERIFY(!window->fileNoticeDialog->isVisible());
+    QCOMPARE(setlistTitle(), setlistMarked ? QStringLiteral("*Setlist") : QStringLiteral("Setlist"));
+    QCOMPARE(settingsTitle(), settingsMarked ? QStringLiteral("*Settings") : QStringLiteral("Settings"));
+}
+
+// A device at a third of a MIDI cable's pace takes longer than the bytes' time at MIDI's pace,
+// and keeps taking them: the send goes on until it has them all.
+void TestRawSetlistSend::deviceAtAThirdOfMidiPaceGetsItAll()
 {
     midi->device.setOutputBuffer(4096, midiBytesPerSecond / 3);
     startConnected();
     changeSetlist();
-    const qsizetype receivedBefore = midi->device.received().size();
+    receivedBefore = midi->device.received().size();
     QElapsedTimer sending;
     sending.start();
     clickSend();
 
-    const qint64 sendMs = sending.elapsed();
-    const qsizetype receivedOfSend = midi->device.received().size() - receivedBefore;
-    const qint64 limitMs = sentImages.size() * 1000 / midiBytesPerSecond + 2000;
-    QVERIFY2(sendMs >= limitMs && sendMs < limitMs + 1000, qPrintable(QString::number(sendMs)));
-    QCOMPARE(setlistTitle(), QStringLiteral("*Setlist"));
-    checkCutSendNotice(receivedOfSend);
+    QVERIFY(sending.elapsed() >= (sentImages.size() - 4096) * 1000 / (midiBytesPerSecond / 3));
+    QVERIFY(midi->device.received().contains(sentImages));
+    QCOMPARE(setlistTitle(), QStringLiteral("Setlist"));
+    QVERIFY(!window->fileNoticeDialog->isVisible());
 }
 
-// Closed half a second into a send to a device a little slower than a MIDI cable: the window
-// says it finishes the send, the device gets the whole image, and then the ports close.
+// The device stops taking bytes a second into the send and takes them again after the notice:
+// the send has been dropped by then, the editor's queue and the device's buffer, so none of its
+// bytes follows; the next send starts afresh and arrives whole.
+void TestRawSetlistSend::stalledDeviceGetsNoFurtherByteOfTheSend()
+{
+    midi->device.setOutputBuffer(4096, midiBytesPerSecond);
+    startConnected();
+    changeSetlist();
+    LogCapture log;
+    onceReceived(3000, [this] { midi->device.setOutputBuffer(4096, 0); });
+    clickSend();
+
+    const QByteArray arrived = midi->device.received().mid(receivedBefore);
+    QCOMPARE(setlistTitle(), QStringLiteral("*Setlist"));
+    checkCutSendNotice(arrived.size());
+    QCOMPARE(midi->device.buffered(), qsizetype(0));
+    QCOMPARE(log.startingWith(QStringLiteral("____ERROR: Stopping the send to")).size(), 1);
+    QVERIFY(log.mentions(QStringLiteral("bytes not yet sent: they are dropped.")));
+    EditorUnderTest::button(window->fileNoticeDialog, "ok")->click();
+
+    midi->device.setOutputBuffer(4096, midiBytesPerSecond * 4);
+    const QByteArray firstImages = std::exchange(sentImages, QByteArray());
+    clickSend();
+    QCOMPARE(midi->device.received().mid(receivedBefore), arrived + sentImages);
+    QVERIFY(firstImages.startsWith(arrived));
+    QCOMPARE(setlistTitle(), QStringLiteral("Setlist"));
+    QVERIFY(!window->fileNoticeDialog->isVisible());
+}
+
+// Everything has left the editor, but the device's buffer keeps the last 64 bytes, the image's
+// end: those have not arrived, and the send is not done.
+void TestRawSetlistSend::lastBytesHeldInTheDevicesBufferHaveNotArrived()
+{
+    midi->device.setOutputBuffer(4096, midiBytesPerSecond * 4);
+    startConnected();
+    changeSetlist();
+    receivedBefore = midi->device.received().size();
+    QObject::connect(&window->imageFormatter.deviceManager, &DeviceManager::sigSysex, this,
+        [this](char *, int) { midi->device.setDeliveryLimit(receivedBefore + sentImages.size() - 64); });
+    clickSend();
+
+    QCOMPARE(midi->device.received().size(), receivedBefore + sentImages.size() - 64);
+    QCOMPARE(setlistTitle(), QStringLiteral("*Setlist"));
+    checkCutSendNotice(sentImages.size() - 64);
+}
+
+void TestRawSetlistSend::sendWhileThePortWaitsToBeOpenedAgain_data()
+{
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<bool>("writes");
+    QTest::newRow("the port opens") << true << true;
+    QTest::newRow("the port opens, its writes still fail") << true << false;
+    QTest::newRow("the port does not open") << false << false;
+}
+
+// The port failed with its device still listed and waits to be opened again: a send opens it at
+// once and goes out, or fails at once with its notice.
+void TestRawSetlistSend::sendWhileThePortWaitsToBeOpenedAgain()
+{
+    QFETCH(bool, opens);
+    QFETCH(bool, writes);
+    startConnected();
+    changeSetlist();
+    failThePortUntilItWaitsToBeOpened(writes);
+    midi->refuseOpens = !opens;
+    receivedBefore = midi->device.received().size();
+    QElapsedTimer sending;
+    sending.start();
+    clickSend();
+
+    if (writes) {
+        QVERIFY(midi->device.received().contains(sentImages));
+        QCOMPARE(setlistTitle(), QStringLiteral("Setlist"));
+        QVERIFY(!window->fileNoticeDialog->isVisible());
+    } else {
+        QVERIFY2(sending.elapsed() < 3000, qPrintable(QString::number(sending.elapsed())));
+        QCOMPARE(midi->device.received().size(), receivedBefore);
+        QCOMPARE(setlistTitle(), QStringLiteral("*Setlist"));
+        checkCutSendNotice(0);
+    }
+}
+
+void TestRawSetlistSend::updateWhileThePortWaitsToBeOpenedAgain_data()
+{
+    sendWhileThePortWaitsToBeOpenedAgain_data();
+}
+
+// The same for a firmware update whose wait ends then: the file goes out through the port opened
+// at once, or the offer is back, not the progress panel, also when the opened port fails at its
+// first write.
+void TestRawSetlistSend::updateWhileThePortWaitsToBeOpenedAgain()
+{
+    QFETCH(bool, opens);
+    QFETCH(bool, writes);
+    startConnected();
+    window->firmwareAction->trigger();
+    QVERIFY(window->fwoodDialog->isVisible());
+    failThePortUntilItWaitsToBeOpened(writes);
+    midi->refuseOpens = !opens;
+    receivedBefore = midi->device.received().size();
+    EditorUnderTest::button(window->fwoodDialog, "update")->click();
+    QVERIFY(window->fwProgressDialog->isVisible());
+    // The update's wait ends now, the port still waiting.
+    window->sysexManager->updateDelay->stop();
+    window->sysexManager->slotUpdateFw();
+
+    const QByteArray firmware = TestBundle::readFile(TestBundle::firmwarePath());
+    if (writes) {
+        QVERIFY(window->sysexManager->fwUpdated);
+        QVERIFY(window->fwProgressDialog->isVisible());
+        QTRY_VERIFY(midi->device.received().contains(firmware));
+    } else {
+        QTRY_VERIFY(!window->fwProgressDialog->isVisible());
+        QVERIFY(window->fwoodDialog->isVisible());
+        QVERIFY(window->overlay->isVisible());
+        QVERIFY(!window->sysexManager->fwUpdated);
+        QVERIFY(!window->sysexManager->updateRequested);
+        QCOMPARE(midi->device.received().size(), receivedBefore);
+    }
+}
+
 void TestRawSetlistSend::closeDuringTheSendLetsASlowDeviceGetItAll()
 {
     midi->device.setOutputBuffer(4096, midiBytesPerSecond * 9 / 10);
@@ -244,6 +494,73 @@ void TestRawSetlistSend::closeDuringTheSendLetsASlowDeviceGetItAll()
     QVERIFY(!log.mentions(QStringLiteral("dropped")));
     QCOMPARE(midi->device.openStreamCount(), 0);
     QCOMPARE(shownWhileClosing, QStringLiteral("Finishing the send..."));
+}
+
+void TestRawSetlistSend::closeDuringAFailingSendLeavesTheWindowWithItsNotice_data()
+{
+    QTest::addColumn<bool>("deviceGoes");
+    QTest::newRow("the device stalls") << false;
+    QTest::newRow("the device goes") << true;
+}
+
+// Closed while the send goes out, which then fails: the window stays with the send's notice, and
+// a close after it closes at once.
+void TestRawSetlistSend::closeDuringAFailingSendLeavesTheWindowWithItsNotice()
+{
+    QFETCH(bool, deviceGoes);
+    midi->device.setOutputBuffer(4096, midiBytesPerSecond);
+    startConnected();
+    changeSetlist();
+    onceReceived(1000, [this] { window->close(); });
+    QString shownWhileClosing;
+    QTimer failure;
+    connect(&failure, &QTimer::timeout, this, [&] {
+        if (midi->device.received().size() < receivedBefore + 3000) {
+            return;
+        }
+        failure.stop();
+        shownWhileClosing = sendButton()->text();
+        if (deviceGoes) {
+            midi->device.replug();
+            midi->setPortNames({});
+        } else {
+            midi->device.setOutputBuffer(4096, 0);
+        }
+    });
+    failure.start(10);
+    clickSend();
+
+    QCOMPARE(shownWhileClosing, QStringLiteral("Finishing the send..."));
+    QVERIFY(window->isVisible());
+    QTRY_VERIFY(window->fileNoticeDialog->isVisible());
+    QCOMPARE(setlistTitle(), QStringLiteral("*Setlist"));
+    QCOMPARE(sendButton()->text(), QStringLiteral("Send Setlist to Vantelo"));
+    QVERIFY(window->close());
+    QVERIFY(!window->isVisible());
+}
+
+// A second close while the window finishes the send: it closes at once, and the send's rest is
+// dropped, counted in the log.
+void TestRawSetlistSend::secondCloseWhileFinishingClosesAtOnce()
+{
+    midi->device.setOutputBuffer(4096, midiBytesPerSecond / 3);
+    startConnected();
+    LogCapture log;
+    bool closedAtOnce = false;
+    onceReceived(500, [this, &closedAtOnce] {
+        QVERIFY(!window->close());
+        QVERIFY(window->isVisible());
+        closedAtOnce = window->close();
+    });
+    clickSend();
+
+    QVERIFY(closedAtOnce);
+    QVERIFY(!window->isVisible());
+    QVERIFY(!midi->device.received().contains(sentImages));
+    QCOMPARE(midi->device.buffered(), qsizetype(0));
+    QCOMPARE(midi->device.openStreamCount(), 0);
+    QCOMPARE(log.startingWith(QStringLiteral("____ERROR: Stopping the send to")).size(), 1);
+    QVERIFY(!window->fileNoticeDialog->isVisible());
 }
 
 // The application quits (not through the window's close) while the device, stalled, still holds

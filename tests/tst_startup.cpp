@@ -169,9 +169,11 @@ private Q_SLOTS:
         QTimer::singleShot(500, &window, [&] {
             QVERIFY(window.isSending);
             QTest::ignoreMessage(QtDebugMsg, "closing...");
-            window.close();
-            closedAfterMs = elapsed.elapsed();
+            // The send's end closes the window.
+            QVERIFY(!window.close());
+            QVERIFY(window.isVisible());
         });
+        connect(&window, &MainWindow::signalClosePorts, this, [&] { closedAfterMs = elapsed.elapsed(); });
         elapsed.start();
         window.slotCleanUpSetlist();
         QVERIFY2(closedAfterMs >= 3000 && closedAfterMs < 4500, qPrintable(QString::number(closedAfterMs)));

@@ -544,8 +544,7 @@ private Q_SLOTS:
             << TestBundle::readFile(fixtures + "/../../resources/presets/Blank.vantelopreset") << noOldPreset;
         QTest::newRow("empty file") << QByteArray() << "This file is empty: it holds no preset.";
         QTest::newRow("array") << QByteArray("[{\"a\": {\"b\": {\"data\": {}}}}]") << noObject;
-        QTest::newRow("text") << QByteArray("Lead, Pad, Solo")
-                              << "This file is damaged: it is not complete JSON (illegal value).";
+        QTest::newRow("text") << QByteArray("Lead, Pad, Solo") << "This file is not a preset file: it is not JSON.";
         QTest::newRow("entry too shallow")
             << QByteArray(R"({"Presets": {"Lead": {"data": {}, "name": ["Lead"]}}})") << noOldPreset;
         QTest::newRow("data not an object")

@@ -736,7 +736,7 @@ private Q_SLOTS:
         const QString collection = "Import All Presets from V1.0";
         const QString notAPresetFile = "This file is not a preset file: it holds no JSON object.";
         const QString unreadable = "This file cannot be read: Permission denied.";
-        const QString notJson = "This file is damaged: it is not complete JSON (illegal value).";
+        const QString notJson = "This file is not a preset file: it is not JSON.";
         const QByteArray presetFile = QJsonDocument::fromVariant(EditorUnderTest::preset("Imported")).toJson();
         QTest::newRow("preset, not JSON") << single << QByteArray("Lead preset, notes 60 64 67") << true << notJson;
         QTest::newRow("preset, cut short") << single << presetFile.left(presetFile.size() / 2) << true

@@ -53,6 +53,24 @@ QStringList receiversOf(QObject *sender, const QString &signal)
     return receivers;
 }
 
+// The rows of the panel's own grey between the lowest text the label draws and the top of the
+// button below it: the gap the user sees above the button.
+int gapAboveButton(QWidget *panel, QLabel *text, QPushButton *button)
+{
+    const QImage image = panel->grab().toImage();
+    const QRect area(text->mapTo(panel, QPoint(0, 0)), text->size());
+    const int buttonTop = button->mapTo(panel, QPoint(0, 0)).y();
+    for (int y = buttonTop - 1; y >= area.top(); --y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            // Light text on the panel's grey of 89.
+            if (qGray(image.pixel(x, y)) > 165) {
+                return buttonTop - 1 - y;
+            }
+        }
+    }
+    return buttonTop - area.top();
+}
+
 } // namespace
 
 class TestWiring : public QObject
@@ -265,6 +283,50 @@ private Q_SLOTS:
         StoreFileProblems::instance().report(setlist, "This file cannot be written: Permission denied.");
         QTRY_VERIFY(panel->isVisible());
         QCOMPARE(shownPath(), setlist);
+    }
+
+    // A reason of any length shows whole, and ends above the OK button with the gap the other
+    // panels leave above theirs (the update-complete panel's, of the same fonts and button): a
+    // picture of each is saved for a look.
+    void fileNoticeLeavesTheGapOfTheOtherPanelsAboveItsButton_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("short") << "This file cannot be written: Permission denied.";
+        QTest::newRow("read-only folder")
+            << "Files in this folder can be read but not written: Read-only file system. What they hold is shown, "
+               "but changes cannot be kept here.";
+        QTest::newRow("stale lock kept beside the runtime folder's")
+            << "This lock was left by a Vantelo Editor that is no longer running, and this editor may not delete "
+               "it. Until it is deleted, the editor holds these presets with a lock in your runtime folder instead.";
+    }
+
+    void fileNoticeLeavesTheGapOfTheOtherPanelsAboveItsButton()
+    {
+        QFETCH(QString, reason);
+        MainWindow window;
+        window.show();
+        QWidget *reference = window.fwUpdateCompleteDialog;
+        const int referenceGap = gapAboveButton(
+            reference, reference->findChild<QLabel *>("updateComplete_2"), reference->findChild<QPushButton *>("ok"));
+        StoreFileProblems::instance().report(TestBundle::presetsPath("setlist.json"), reason);
+        QWidget *panel = window.fileNoticeDialog;
+        QTRY_VERIFY(panel->isVisible());
+        auto *problem = panel->findChild<QLabel *>("problem");
+        auto *ok = panel->findChild<QPushButton *>("ok");
+        panel->grab().save(QStringLiteral("%1/fileNoticeForm-%2.png")
+                               .arg(QCoreApplication::applicationDirPath(), QTest::currentDataTag()));
+
+        QVERIFY(problem->height() >= problem->heightForWidth(problem->width()));
+        const int gap = gapAboveButton(panel, problem, ok);
+        // A last line without descenders ends higher by their depth.
+        QVERIFY2(gap >= referenceGap && gap <= referenceGap + problem->fontMetrics().descent() + 1,
+            qPrintable(QStringLiteral("%1 rows above the button, %2 on the other panel").arg(gap).arg(referenceGap)));
+        // The button lies inside the panel's inner frame, and that inside the panel.
+        auto *inner = panel->findChild<QWidget *>("warningSubFrame");
+        QVERIFY(inner->rect().contains(ok->geometry()));
+        QVERIFY(panel->rect().contains(QRect(inner->mapTo(panel, QPoint(0, 0)), inner->size())));
+        // Still centred where the window puts its panels.
+        QVERIFY(qAbs(panel->geometry().center().y() - window.saveAsDialog->geometry().center().y()) <= 1);
     }
 
     // A file that fails during a version 1.0 import is shown once the import has ended: the

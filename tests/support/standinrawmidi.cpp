@@ -30,6 +30,7 @@ struct StandInRawMidi::State
     // The output buffer: capacity -1 means there is none.
     qsizetype bufferCapacity = -1;
     int bufferPace = 0;
+    qsizetype deliveryLimit = -1;
     QByteArray buffer;
     Clock::time_point bufferSentUntil;
 
@@ -47,7 +48,10 @@ struct StandInRawMidi::State
             return;
         }
         const auto elapsedUs = std::chrono::duration_cast<std::chrono::microseconds>(now - bufferSentUntil).count();
-        const auto sent = std::min<qsizetype>(buffer.size(), elapsedUs * bufferPace / 1000000);
+        auto sent = std::min<qsizetype>(buffer.size(), elapsedUs * bufferPace / 1000000);
+        if (deliveryLimit >= 0) {
+            sent = std::clamp<qsizetype>(deliveryLimit - received.size(), 0, sent);
+        }
         received.append(buffer.left(static_cast<int>(sent)));
         buffer.remove(0, static_cast<int>(sent));
         bufferSentUntil += std::chrono::microseconds(sent * 1000000 / bufferPace);
@@ -234,6 +238,14 @@ void StandInRawMidi::failAfter(qsizetype total, long error)
     state->failError = error;
 }
 
+void StandInRawMidi::setDeliveryLimit(qsizetype total)
+{
+    std::lock_guard<std::mutex> guard(state->lock);
+    state->settle();
+    state->deliveryLimit = total;
+    state->changed.notify_all();
+}
+
 void StandInRawMidi::setOutputBuffer(qsizetype capacity, int bytesPerSecond)
 {
     std::lock_guard<std::mutex> guard(state->lock);
@@ -300,7 +312,9 @@ QList<qint64> StandInRawMidi::openTimes(RawMidiDirection direction) const
 void StandInRawMidi::give(const QByteArray &bytes, int pieceSize)
 {
     std::lock_guard<std::mutex> guard(state->lock);
-    state->pendingInput.append(bytes);
+    // A copy of its own, as in received(): shared, the bytes would be freed by the test or by the
+    // reader thread, whichever lets go last, which ThreadSanitizer cannot see through Qt.
+    state->pendingInput.append(bytes.constData(), bytes.size());
     state->inputPieceSize = pieceSize;
     state->changed.notify_all();
 }

@@ -36,6 +36,9 @@ public:
     // bytesPerSecond (0: it has stalled); a full buffer answers "try again". Without this the
     // device takes the bytes at once.
     void setOutputBuffer(qsizetype capacity, int bytesPerSecond);
+    // The buffer sends bytes on until the device has received this many in all, then holds the
+    // rest; -1: no limit.
+    void setDeliveryLimit(qsizetype total);
     // The device goes and comes back at once, as after a quick replug: the streams open now are
     // dead (every call fails with -ENODEV, what their buffer held is lost), new ones work.
     void replug();

@@ -30,7 +30,7 @@ std::unique_ptr<MidiInputPort> StandInRawMidiService::openInputPort(int index, M
 
 std::unique_ptr<MidiOutputPort> StandInRawMidiService::openOutputPort(int index)
 {
-    if (names.value(index) != devicePort) {
+    if (names.value(index) != devicePort || refuseOpens) {
         return nullptr;
     }
     return std::make_unique<RawMidiOutputPort>(device.open(RawMidiDirection::Output), devicePort);

@@ -15,6 +15,8 @@ public:
     static const QString devicePort;
 
     StandInRawMidi device;
+    // The Vantelo's port stays listed, but opening it fails.
+    bool refuseOpens = false;
 
     void setPortNames(const QStringList &names);
 
