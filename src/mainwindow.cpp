@@ -549,6 +549,15 @@ void MainWindow::slotConnectInterfaces()
     connect(ui->update, SIGNAL(clicked()), this, SLOT(slotCleanUpSetlist()));
 }
 
+void MainWindow::connectFirmwareOffer(const char *signal)
+{
+    connect(sysexManager, signal, overlay, SLOT(show()));
+    connect(sysexManager, signal, overlay, SLOT(raise()));
+    connect(sysexManager, signal, fwoodDialog, SLOT(show()));
+    connect(sysexManager, signal, fwoodDialog, SLOT(raise()));
+    connect(sysexManager, signal, fwoodUi->update, SLOT(setFocus()));
+}
+
 void MainWindow::connectDeviceLink()
 {
     connect(this, SIGNAL(signalClosePorts()), sysexManager, SLOT(slotClosePorts()));
@@ -558,12 +567,8 @@ void MainWindow::connectDeviceLink()
     connect(sysexManager, SIGNAL(signalStartTimer(int)), sysexManager, SLOT(slotStartTimer(int)));
     connect(sysexManager, SIGNAL(signalStopTimer()), sysexManager, SLOT(slotStopTimer()));
 
-    connect(sysexManager, SIGNAL(signalOpenFwDialog()), overlay, SLOT(show()));
-    connect(sysexManager, SIGNAL(signalOpenFwDialog()), overlay, SLOT(raise()));
     connect(sysexManager, SIGNAL(signalOpenFwDialog()), this, SLOT(slotSetFwUpdateMessage()));
-    connect(sysexManager, SIGNAL(signalOpenFwDialog()), fwoodDialog, SLOT(show()));
-    connect(sysexManager, SIGNAL(signalOpenFwDialog()), fwoodDialog, SLOT(raise()));
-    connect(sysexManager, SIGNAL(signalOpenFwDialog()), fwoodUi->update, SLOT(setFocus()));
+    connectFirmwareOffer(SIGNAL(signalOpenFwDialog()));
     connect(fwoodUi->cancel, SIGNAL(clicked()), overlay, SLOT(close()));
     connect(fwoodUi->cancel, SIGNAL(clicked()), fwoodDialog, SLOT(close()));
     connect(fwoodUi->cancel, SIGNAL(clicked()), sysexManager, SLOT(slotCancelFwUpdate()));
@@ -576,13 +581,9 @@ void MainWindow::connectDeviceLink()
     connect(sysexManager, SIGNAL(signalFwFileUnreadable(QString)), fwProgressDialog, SLOT(close()));
     connect(sysexManager, SIGNAL(signalFwFileUnreadable(QString)), this,
             SLOT(slotNoticeUnreadableFirmwareFile(QString)));
-    // Its port did not open: the offer is back, to be taken again.
+    // The file did not reach the device: the offer is back, to be taken again.
     connect(sysexManager, SIGNAL(signalFwUpdateNotSent()), fwProgressDialog, SLOT(close()));
-    connect(sysexManager, SIGNAL(signalFwUpdateNotSent()), overlay, SLOT(show()));
-    connect(sysexManager, SIGNAL(signalFwUpdateNotSent()), overlay, SLOT(raise()));
-    connect(sysexManager, SIGNAL(signalFwUpdateNotSent()), fwoodDialog, SLOT(show()));
-    connect(sysexManager, SIGNAL(signalFwUpdateNotSent()), fwoodDialog, SLOT(raise()));
-    connect(sysexManager, SIGNAL(signalFwUpdateNotSent()), fwoodUi->update, SLOT(setFocus()));
+    connectFirmwareOffer(SIGNAL(signalFwUpdateNotSent()));
     connect(sysexManager, SIGNAL(signalFwUpdateFinished()), fwProgressDialog, SLOT(close()));
     connect(sysexManager, SIGNAL(signalFwUpdateFinished()), fwUpdateCompleteDialog, SLOT(show()));
     connect(sysexManager, SIGNAL(signalFwUpdateFinished()), fwUpdateCompleteDialog, SLOT(raise()));

@@ -187,6 +187,8 @@ private:
     void loadData();
     void connectPanelButtons();
     void connectDeviceLink();
+    // The update offer comes up above the overlay on the link's signal, its UPDATE button ready.
+    void connectFirmwareOffer(const char *signal);
     QMenu *addMenu(const QString &title, const QString &objectName);
     // The send's wait: its three seconds, and until the device has had its bytes where the port
     // tells.

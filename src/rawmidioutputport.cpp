@@ -103,8 +103,8 @@ bool RawMidiOutputPort::takeNextMessage(QByteArray &message)
             inFlight = message.size();
             return true;
         }
-        const bool woken = queueChanged.wait_for(
-            guard, lookInterval(), [this] { return !queue.empty() || closing || dropAsked; });
+        const bool woken
+            = queueChanged.wait_for(guard, lookInterval(), [this] { return !queue.empty() || closing || dropAsked; });
         if (!woken && !hasFailed) {
             guard.unlock();
             heldByDevice();

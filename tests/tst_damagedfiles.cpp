@@ -237,6 +237,17 @@ QList<Notice> closeNotices(EditorUnderTest &editor)
     return notices;
 }
 
+// The window's one notice is the presets folder's: its files can be read, not written.
+void checkOnlyTheFolderNotice(EditorUnderTest &editor)
+{
+    const QList<Notice> notices = closeNotices(editor);
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices.first().path, QFileInfo(presetsFolder()).absolutePath());
+    QCOMPARE(notices.first().problem,
+        QStringLiteral("Files in this folder can be read but not written: Permission denied. What they hold is "
+                       "shown, but changes cannot be kept here."));
+}
+
 bool saveMarked(EditorUnderTest &editor)
 {
     return editor.find<QToolButton>(QStringLiteral("save"))->styleSheet().contains(QLatin1String("background:red"));
@@ -510,12 +521,7 @@ private Q_SLOTS:
         QCOMPARE(editor.window->setlistTab->setlistMenus.at(0)->currentText(), bassName);
         QCOMPARE(editor.window->globalPresetInterface->globalSettings(), healthySettings().value("Global").toMap());
         QCOMPARE(editor.find<QSlider>(QStringLiteral("globalSensitivity"))->value(), 200);
-        const QList<Notice> notices = closeNotices(editor);
-        QCOMPARE(notices.size(), 1);
-        QCOMPARE(notices.first().path, QFileInfo(presetsFolder()).absolutePath());
-        QCOMPARE(notices.first().problem,
-            QStringLiteral("Files in this folder can be read but not written: Permission denied. What they hold is "
-                           "shown, but changes cannot be kept here."));
+        checkOnlyTheFolderNotice(editor);
         editor.quit();
         for (const QString &name : {storeFile, settingsFile, setlistFile}) {
             QCOMPARE(TestBundle::readFile(TestBundle::presetsPath(name)), healthy(name));
@@ -550,12 +556,7 @@ private Q_SLOTS:
         editor.start();
 
         QCOMPARE(shownPresets(editor), present.contains(storeFile) ? 2 : 0);
-        const QList<Notice> notices = closeNotices(editor);
-        QCOMPARE(notices.size(), 1);
-        QCOMPARE(notices.first().path, QFileInfo(presetsFolder()).absolutePath());
-        QCOMPARE(notices.first().problem,
-            QStringLiteral("Files in this folder can be read but not written: Permission denied. What they hold is "
-                           "shown, but changes cannot be kept here."));
+        checkOnlyTheFolderNotice(editor);
         editor.quit();
         QStringList left = present;
         left.sort();
