@@ -652,8 +652,12 @@ void MainWindow::slotShowPresetInSetlist()
             presetInSetlistDirty = presetInSetlistDirty || entry.toString() == current;
         }
     }
-    ui->update->setText(presetInSetlistDirty ? QStringLiteral("Save and Send Setlist")
-                                             : QStringLiteral("Send Setlist to Vantelo"));
+    if (closeAfterSend) {
+        ui->update->setText(QStringLiteral("Finishing the send..."));
+    } else {
+        ui->update->setText(presetInSetlistDirty ? QStringLiteral("Save and Send Setlist")
+                                                 : QStringLiteral("Send Setlist to Vantelo"));
+    }
 }
 
 void MainWindow::slotSaveAs()
@@ -1001,7 +1005,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // send's end closes the window, or, where the send failed, leaves it open with its notice.
     if (isSending && !closeAfterSend) {
         closeAfterSend = true;
-        ui->update->setText(QStringLiteral("Finishing the send..."));
+        slotShowPresetInSetlist();
         event->ignore();
         return;
     }

@@ -263,14 +263,8 @@ void TestRawSetlistSend::deviceGoneMidSendKeepsTheMarksAndSaysHowMuchArrived()
     midi->device.setOutputBuffer(4096, midiBytesPerSecond);
     startConnected();
     changeSetlist();
-    const qsizetype receivedBefore = midi->device.received().size();
     qsizetype receivedOfSend = -1;
-    QTimer watch;
-    connect(&watch, &QTimer::timeout, this, [&] {
-        if (midi->device.received().size() < receivedBefore + 3000) {
-            return;
-        }
-        watch.stop();
+    onceReceived(3000, [&] {
         midi->device.replug();
         receivedOfSend = midi->device.received().size() - receivedBefore;
         if (!listed) {
@@ -280,7 +274,6 @@ void TestRawSetlistSend::deviceGoneMidSendKeepsTheMarksAndSaysHowMuchArrived()
             QTimer::singleShot(backAfterMs, this, [this] { midi->setPortNames({StandInRawMidiService::devicePort}); });
         }
     });
-    watch.start(10);
     clickSend();
 
     QVERIFY(receivedOfSend > 0);
@@ -477,6 +470,9 @@ void TestRawSetlistSend::updateWhileThePortWaitsToBeOpenedAgain()
     }
 }
 
+// Closed half a second into a send to a device a little slower than a MIDI cable: the window
+// says it finishes the send, the device gets the whole image, and then the window and the ports
+// close.
 void TestRawSetlistSend::closeDuringTheSendLetsASlowDeviceGetItAll()
 {
     midi->device.setOutputBuffer(4096, midiBytesPerSecond * 9 / 10);
@@ -486,6 +482,10 @@ void TestRawSetlistSend::closeDuringTheSendLetsASlowDeviceGetItAll()
     QTimer::singleShot(500, window.get(), [this, &shownWhileClosing] {
         QTimer::singleShot(1000, window.get(), [this, &shownWhileClosing] { shownWhileClosing = sendButton()->text(); });
         window->close();
+        // An edit of a preset of the setlist meanwhile does not make it read as a send to come.
+        window->keyTabPage->findChild<KeyEdit *>(QStringLiteral("key01"))
+            ->findChild<QSpinBox *>(QStringLiteral("note1"))
+            ->setValue(99);
     });
     clickSend();
 
