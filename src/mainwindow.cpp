@@ -718,7 +718,7 @@ void MainWindow::slotCleanUpSetlist()
     }
     ui->update->setEnabled(sysexManager->connected);
     const SysexManager::SendProgress &send = sysexManager->sendProgress();
-    const bool arrivedWhole = !send.followed || send.arrived == send.total;
+    const bool arrivedWhole = !send.broken && (!send.followed || send.arrived == send.total);
     if (std::exchange(closeAfterSend, false)) {
         if (arrivedWhole) {
             close();
@@ -726,9 +726,10 @@ void MainWindow::slotCleanUpSetlist()
         }
         slotShowPresetInSetlist();
     }
-    if (!arrivedWhole) {
+    // Where the port cannot tell how much arrived, the connection shows that the device went.
+    if (!arrivedWhole && send.followed) {
         noticeSetlistCut();
-    } else if (sysexManager->connected && !connectionLostWhileSending) {
+    } else if (arrivedWhole && sysexManager->connected && !connectionLostWhileSending) {
         unmarkWhatTheSendCarried();
     }
 }

@@ -337,8 +337,10 @@ void SysexManager::slotSendSettingsOrPresetImage(char* presetOrSettingsImage, in
 {
     qDebug() << "send presets.";
     send.total += length;
-    // A send without an open port has failed already: nothing of it goes out.
-    if (!(send.followed && send.broken)) {
+    // The port that took the send's first images is gone (its device went): the send has failed,
+    // and nothing more of it goes out.
+    send.broken = send.broken || (send.opening != 0 && midiManager->outputOpening(portName) != send.opening);
+    if (!send.broken) {
         midiManager->outputSysEx(portName, reinterpret_cast<unsigned char*>(presetOrSettingsImage), length);
     }
 }
@@ -356,9 +358,9 @@ void SysexManager::beginSend()
         send.broken = true;
         return;
     }
+    send.opening = midiManager->outputOpening(portName);
     if (const auto delivery = midiManager->outputDelivery(portName)) {
         send.followed = true;
-        send.opening = midiManager->outputOpening(portName);
         send.start = delivery->given;
         sendFollower->start();
     }

@@ -48,9 +48,11 @@ public:
         // not followed nothing more is known.
         bool followed = false;
         // The port failed, went or was not open, or the device took the bytes too slowly: what it
-        // had not sent on by then is lost, and none of the rest goes out.
+        // had not sent on by then is lost, and none of the rest goes out. Also of a send not
+        // followed, whose port went before one of its images.
         bool broken = false;
-        // The opening of the port that took the send, and what it had been given before it.
+        // The opening of the port that took the send (0: none was open), and what it had been
+        // given before it.
         quint64 opening = 0;
         qint64 start = 0;
         qint64 total = 0;

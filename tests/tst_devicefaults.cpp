@@ -96,7 +96,9 @@ private Q_SLOTS:
         QVERIFY(!window->isSending);
         QVERIFY(!editor->device->settingsImage.isEmpty());
         QVERIFY(editor->device->presetRecords.isEmpty());
-        QCOMPARE(editor->find<QLabel>("connected")->text(), QString("IS NOT CONNECTED"));
+        QCOMPARE(window->tabArea->tabText(2), QString("*Setlist"));
+        // The send is over at once; the next port poll shows the device gone.
+        QTRY_COMPARE(editor->find<QLabel>("connected")->text(), QString("IS NOT CONNECTED"));
         QVERIFY(!editor->find<QToolButton>("update")->isEnabled());
         QCOMPARE(window->tabArea->tabText(2), QString("*Setlist"));
 
@@ -116,7 +118,8 @@ private Q_SLOTS:
         editor->find<QToolButton>("update")->click();
         QVERIFY(!window->isSending);
         QCOMPARE(editor->device->presetRecords.join(), expectedRecords());
-        QCOMPARE(editor->find<QLabel>("connected")->text(), QString("IS NOT CONNECTED"));
+        // Seen at the next port poll, which a loaded machine may run only after the wait.
+        QTRY_COMPARE(editor->find<QLabel>("connected")->text(), QString("IS NOT CONNECTED"));
         QVERIFY(!window->firmwareAction->isEnabled());
     }
 
@@ -138,7 +141,9 @@ private Q_SLOTS:
 
         QVERIFY(!window->isSending);
         QVERIFY(editor->device->presetRecords.isEmpty());
-        QCOMPARE(connections.count(), 2);
+        QCOMPARE(window->tabArea->tabText(2), QString("*Setlist"));
+        // The send is over at once; the next port poll shows the device gone and back.
+        QTRY_COMPARE(connections.count(), 2);
         QCOMPARE(connections.at(0).first().toBool(), false);
         QCOMPARE(connections.at(1).first().toBool(), true);
         QCOMPARE(editor->find<QLabel>("connected")->text(), QString("IS CONNECTED"));
@@ -153,9 +158,9 @@ private Q_SLOTS:
 
     void deviceGoesBeforeTheFirmwareIsSent_data()
     {
-        QTest::addColumn<int>("backAfterMs");
-        QTest::newRow("back after the update's wait") << 3000;
-        QTest::newRow("back within the update's wait") << 500;
+        QTest::addColumn<bool>("backWithinTheWait");
+        QTest::newRow("back after the update's wait") << false;
+        QTest::newRow("back within the update's wait") << true;
     }
 
     // Gone while the update waits its two seconds: the update is called off, so nothing is sent,
@@ -163,24 +168,29 @@ private Q_SLOTS:
     // offer shown again starts an update of its own.
     void deviceGoesBeforeTheFirmwareIsSent()
     {
-        QFETCH(int, backAfterMs);
+        QFETCH(bool, backWithinTheWait);
         EditorUnderTest::stageFirmwareFile();
         editor->device->firmware = VanteloFirmware::earlier().last();
         startConnected();
         QTRY_VERIFY(window->fwoodDialog->isVisible());
-        QSignalSpy loaded(editor->device.get(), &SimulatedVantelo::firmwareLoaded);
         const int queries = editor->device->queriesReceived;
+        const auto updateWaits = [this] { return window->sysexManager->updateDelay->isActive(); };
 
         EditorUnderTest::button(window->fwoodDialog, "update")->click();
         editor->device->unplug();
-        QTimer::singleShot(backAfterMs, editor->device.get(), &SimulatedVantelo::plugIn);
+        // Plugged back only once the window has seen it go: a poll may come too late to see a
+        // device that is back already.
         QTRY_COMPARE(editor->find<QLabel>("connected")->text(), QString("IS NOT CONNECTED"));
         // Nothing holds the user behind the progress panel while the device is away.
         QVERIFY(!window->fwProgressDialog->isVisible());
         QVERIFY(!window->overlay->isVisible());
+        if (!backWithinTheWait) {
+            QTRY_VERIFY(!updateWaits());
+        }
+        editor->device->plugIn();
 
-        // Well past the wait, and the device back for a while.
-        QVERIFY(!loaded.wait(3500));
+        // The wait is over: an update still on would have sent the firmware by now.
+        QTRY_VERIFY(!updateWaits());
         QCOMPARE(editor->device->firmwareLoads, 0);
         QVERIFY(!window->sysexManager->fwUpdated);
         QVERIFY(editor->waitUntilConnected());

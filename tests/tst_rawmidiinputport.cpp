@@ -5,10 +5,10 @@
 #include "standinrawmidi.h"
 #include "standinrawmidiservice.h"
 
-#include <QMutex>
 #include <QtTest>
 
 #include <cerrno>
+#include <mutex>
 
 namespace {
 
@@ -35,13 +35,13 @@ class Collector : public MidiInputReceiver
 public:
     QList<QByteArray> messages() const
     {
-        QMutexLocker guard(&lock);
+        std::lock_guard<std::mutex> guard(lock);
         return received;
     }
 
     void handleIncomingMidiMessage(MidiInputPort *, const juce::MidiMessage &message) override
     {
-        QMutexLocker guard(&lock);
+        std::lock_guard<std::mutex> guard(lock);
         received.append(bytesOf(message));
     }
     void handlePartialSysexMessage(MidiInputPort *, const unsigned char *, int, double) override
@@ -49,7 +49,8 @@ public:
     }
 
 private:
-    mutable QMutex lock;
+    // Not a QMutex: ThreadSanitizer sees what a std::mutex orders, not what Qt's own lock does.
+    mutable std::mutex lock;
     QList<QByteArray> received;
 };
 
