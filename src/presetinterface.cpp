@@ -47,6 +47,12 @@ Iterator walkedTo(Iterator it, Iterator end, const QString &key)
     return it;
 }
 
+bool isPresetKey(const QString &key)
+{
+    // Every numbered key starts with the word: the search runs only for others.
+    return key.startsWith(QLatin1String("Preset")) || key.contains(QLatin1String("Preset"));
+}
+
 } // namespace
 
 QString PresetInterface::presetKey(int index)
@@ -125,7 +131,8 @@ bool PresetInterface::hasPreset(int index)
 
 bool PresetInterface::storeIsEmpty()
 {
-    return slotGetNumPresetsInJson() == 0;
+    // Asked several times by every recall: the first preset key answers it, the store uncounted.
+    return std::none_of(jsonMasterMapCopy.keyBegin(), jsonMasterMapCopy.keyEnd(), isPresetKey);
 }
 
 void PresetInterface::startEmptyStoreOver()
@@ -429,11 +436,7 @@ void PresetInterface::slotOrderPresetsInJson()
 int PresetInterface::slotGetNumPresetsInJson()
 {
     // Asked in loops over the store: counted in place, without a list of its keys.
-    return int(std::count_if(jsonMasterMapCopy.keyBegin(), jsonMasterMapCopy.keyEnd(),
-                             [](const QString &key) {
-                                 // Every numbered key starts with the word: the search runs only for others.
-                                 return key.startsWith(QLatin1String("Preset")) || key.contains(QLatin1String("Preset"));
-                             }));
+    return int(std::count_if(jsonMasterMapCopy.keyBegin(), jsonMasterMapCopy.keyEnd(), isPresetKey));
 }
 
 QString PresetInterface::slotGetPresetStringFromInt(int i)

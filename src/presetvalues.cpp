@@ -1,10 +1,12 @@
 #include "presetvalues.h"
 
 #include <QDebug>
-#include <QHash>
+#include <QMap>
+#include <QSet>
 #include <QStringList>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -28,27 +30,40 @@ struct Field
     double minimum = 0;
     double maximum = 0;
     int decimals = 0;
-    QStringList items = {};
+    // 10 to the power of the decimals.
+    double scale = 1;
+    // Of a menu its texts; of a CC number those of its row's destination menu.
+    QSet<QString> items = {};
+    // Of a CC number: the key of its row's destination.
+    QString destinationKey = {};
 };
 
 Field number(double minimum, double maximum, int decimals = 0)
 {
-    return {Field::Kind::Number, minimum, maximum, decimals};
+    return {Field::Kind::Number, minimum, maximum, decimals, std::pow(10.0, decimals)};
 }
 
 Field menu(const QStringList &items)
 {
-    return {Field::Kind::Menu, 0, 0, 0, items};
+    return {Field::Kind::Menu, 0, 0, 0, 1, QSet<QString>(items.cbegin(), items.cend())};
+}
+
+Field ccNumber(const QString &rowPrefix, const Field &destination)
+{
+    return {Field::Kind::CcNumber, 0, 127, 0, 1, destination.items, rowPrefix + QStringLiteral("destination")};
 }
 
 const QString ccDestination = QStringLiteral("CC");
-constexpr int ccNumberMinimum = 0;
+constexpr int noCcNumber = -1;
+
+// Kept in key order, as a QVariantMap keeps its keys: a map and its fields are walked together.
+using Fields = QMap<QString, Field>;
 
 // The fields of the preset keys: the ranges of the forms' spin boxes and the items of their
 // menus, with the menus that modline row 1 replaces.
-QHash<QString, Field> builtPresetFields()
+Fields builtPresetFields()
 {
-    QHash<QString, Field> fields;
+    Fields fields;
     const QStringList displayCharacters = {QString(), QStringLiteral("-"), QStringLiteral("_"), QStringLiteral("0"),
         QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
         QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("A"),
@@ -77,16 +92,17 @@ QHash<QString, Field> builtPresetFields()
     for (int row = 1; row <= 6; ++row) {
         const QString prefix = QStringLiteral("modline%1_").arg(row);
         const bool noteVelocityRow = row == 1;
-        fields.insert(prefix + QStringLiteral("destination"),
-            noteVelocityRow ? menu({QStringLiteral("Note")})
-                            : menu({QStringLiteral("Off"), QStringLiteral("Bend"), ccDestination,
-                                QStringLiteral("Channel Pressure"), QStringLiteral("Poly Aftertouch")}));
-        fields.insert(prefix + QStringLiteral("cc_number"), {Field::Kind::CcNumber, -1, 127});
+        const Field destination = noteVelocityRow
+            ? menu({QStringLiteral("Note")})
+            : menu({QStringLiteral("Off"), QStringLiteral("Bend"), ccDestination, QStringLiteral("Channel Pressure"),
+                QStringLiteral("Poly Aftertouch")});
+        fields.insert(prefix + QStringLiteral("destination"), destination);
+        fields.insert(prefix + QStringLiteral("cc_number"), ccNumber(prefix, destination));
         fields.insert(prefix + QStringLiteral("source_a"), menu(noteVelocityRow ? velocities : sources));
         fields.insert(prefix + QStringLiteral("source_b"),
             menu(noteVelocityRow ? QStringList {QStringLiteral("Off")} + velocities : sources));
         fields.insert(prefix + QStringLiteral("gain"), number(-999.0, 999.99, 2));
-        fields.insert(prefix + QStringLiteral("offset"), number(-999, 999));
+        fields.insert(prefix + QStringLiteral("offset"), number(-128, 127));
         fields.insert(prefix + QStringLiteral("table"),
             menu(PresetValues::tableTexts));
         fields.insert(prefix + QStringLiteral("min"), number(0, 127));
@@ -101,18 +117,18 @@ QHash<QString, Field> builtPresetFields()
     return fields;
 }
 
-const QHash<QString, Field> &presetFields()
+const Fields &presetFields()
 {
-    static const QHash<QString, Field> fields = builtPresetFields();
+    static const Fields fields = builtPresetFields();
     return fields;
 }
 
 // The sliders' positions are hundredths of a sensitivity.
-const QHash<QString, Field> &settingsFields()
+const Fields &settingsFields()
 {
-    static const QHash<QString, Field> fields = {
+    static const Fields fields = {
         {QStringLiteral("globalSensitivity"), number(0.0, 5.0, 2)},
-        {QStringLiteral("selectSensitivity"), number(0.0, 5.0, 2)},
+        {QStringLiteral("selectSensitivity"), number(0.0, 2.55, 2)},
         {QStringLiteral("midiVolume"), {Field::Kind::Switch}},
         {QStringLiteral("velocityOverride"), {Field::Kind::Switch}},
     };
@@ -149,13 +165,18 @@ double numberRead(const Field &field, const QVariant &value)
     return std::isnan(number) ? 0 : number;
 }
 
+// The number held within the field's range and rounded to its decimals.
+double heldAndRounded(const Field &field, double number)
+{
+    return std::round(qBound(field.minimum, number, field.maximum) * field.scale) / field.scale;
+}
+
 // The number as its field shows it: rounded to the field's decimals and held within its range.
 // A number the field shows as it is stays as it is.
 QVariant shownNumber(const Field &field, const QVariant &value)
 {
     const double number = numberRead(field, value);
-    const double scale = std::pow(10.0, field.decimals);
-    const double shown = std::round(qBound(field.minimum, number, field.maximum) * scale) / scale;
+    const double shown = heldAndRounded(field, number);
     if (isNumber(value) && shown == number) {
         return value;
     }
@@ -195,52 +216,115 @@ QVariant shownValue(const Field &field, const QVariant &value, const QVariant &f
     return shownNumber(field, value);
 }
 
-// The field of a modline's CC number: its own range while the row's destination, as the row
-// shows it, is "CC".
-Field ccNumberField(const Field &field, const QString &key, const QVariantMap &preset, const QVariantMap &defaults)
+// Whether the field shows the value as it is, told without converting it: a text of its menu, a
+// number of the field's type within its range and decimals (for a CC number, within the range it
+// has whatever the row's destination). False where only the conversion can tell.
+bool shownAsItIs(const Field &field, const QVariant &value)
 {
-    const QString destinationKey = QString(key).replace(QLatin1String("cc_number"), QLatin1String("destination"));
-    const QVariant destination = preset.contains(destinationKey)
-        ? shownText(presetFields().value(destinationKey), preset.value(destinationKey), defaults.value(destinationKey))
-        : QVariant();
+    const void *data = value.constData();
+    const int type = value.userType();
+    switch (type) {
+    case QMetaType::QString:
+        return field.kind == Field::Kind::Menu && field.items.contains(*static_cast<const QString *>(data));
+    case QMetaType::LongLong:
+    case QMetaType::Int: {
+        if (field.kind != Field::Kind::Number && field.kind != Field::Kind::CcNumber) {
+            return false;
+        }
+        const qlonglong number
+            = type == QMetaType::Int ? *static_cast<const int *>(data) : *static_cast<const qlonglong *>(data);
+        return number >= field.minimum && number <= field.maximum;
+    }
+    case QMetaType::Double: {
+        const double number = *static_cast<const double *>(data);
+        return field.kind == Field::Kind::Number && heldAndRounded(field, number) == number;
+    }
+    default:
+        return false;
+    }
+}
+
+// The field of a modline's CC number: its own range while the row's destination, as the row
+// shows it, is "CC"; otherwise it may also keep the "no number". A destination the map lacks is
+// the default preset's, as the map is kept.
+Field ccNumberField(const Field &field, const QVariantMap &map, const QVariantMap &defaults)
+{
+    const QString &key = field.destinationKey;
+    const auto kept = map.constFind(key);
+    const QVariant destination = kept != map.constEnd() ? kept.value() : defaults.value(key);
     Field shownBy = field;
-    if (destination.toString() == ccDestination) {
-        shownBy.minimum = ccNumberMinimum;
+    // The field holds the texts of the destination's menu.
+    if (shownText(field, destination, defaults.value(key)).toString() != ccDestination) {
+        shownBy.minimum = noCcNumber;
     }
     return shownBy;
 }
 
-// The map with each value of a key that has a field replaced by what that field shows of it,
-// with a log line; a key the map lacks stays missing.
-QVariantMap shownBy(const QHash<QString, Field> &fields, const QVariantMap &map, const QVariantMap &defaults)
+// Puts into the result the value of the key as its field shows it, with a log line, where that
+// differs from the value.
+void replaceByShown(QVariantMap &result, const QString &key, const QVariant &value, const Field &field,
+    const QVariantMap &map, const QVariantMap &defaults)
 {
-    QVariantMap result = map;
-    for (auto kept = map.constBegin(); kept != map.constEnd(); ++kept) {
-        const auto found = fields.constFind(kept.key());
-        if (found == fields.constEnd()) {
-            continue;
-        }
-        const Field field
-            = found->kind == Field::Kind::CcNumber ? ccNumberField(*found, kept.key(), map, defaults) : *found;
-        const QVariant shown = shownValue(field, kept.value(), defaults.value(kept.key()));
-        if (shown.userType() != kept.value().userType() || shown != kept.value()) {
-            qDebug() << "A value its field cannot show:" << kept.key() << kept.value()
-                     << "is kept as the window shows it:" << shown;
-            result.insert(kept.key(), shown);
-        }
+    const Field shownBy = field.kind == Field::Kind::CcNumber ? ccNumberField(field, map, defaults) : field;
+    // Only a menu falls back to the default preset's value.
+    const QVariant fallback = field.kind == Field::Kind::Menu ? defaults.value(key) : QVariant();
+    const QVariant shown = shownValue(shownBy, value, fallback);
+    if (shown.userType() != value.userType() || shown != value) {
+        qDebug() << "A value its field cannot show:" << key << value << "is kept as the window shows it:" << shown;
+        result.insert(key, shown);
     }
-    return result;
 }
 
-// The preset with each key it lacks that a field shows given the default preset's value, with a
-// log line: the field shows that value, so the device and the store get it too.
-QVariantMap withMissingValues(const QVariantMap &preset, const QVariantMap &defaults)
+// The same, told cheaply first for the usual value that its field shows as it is.
+void keepAsShown(QVariantMap &result, const QString &key, const QVariant &value, const Field &field,
+    const QVariantMap &map, const QVariantMap &defaults)
 {
-    QVariantMap result = preset;
-    for (auto field = presetFields().constBegin(); field != presetFields().constEnd(); ++field) {
-        if (!result.contains(field.key()) && defaults.contains(field.key())) {
-            qDebug() << "A missing value is kept as the window shows it:" << field.key() << defaults.value(field.key());
-            result.insert(field.key(), defaults.value(field.key()));
+    if (!shownAsItIs(field, value)) {
+        replaceByShown(result, key, value, field, map, defaults);
+    }
+}
+
+// Whether the two keys are one text, told by their bytes: QString's own comparison costs several
+// times as much, and a read of the store makes one for each key of each preset.
+bool sameKey(const QString &one, const QString &other)
+{
+    return one.size() == other.size()
+        && std::memcmp(one.constData(), other.constData(), size_t(one.size()) * sizeof(QChar)) == 0;
+}
+
+// Walks `kept` on to the first key that is not before `key`; whether it is that key.
+bool walkedTo(QVariantMap::const_iterator &kept, QVariantMap::const_iterator end, const QString &key)
+{
+    for (; kept != end; ++kept) {
+        if (sameKey(kept.key(), key)) {
+            return true;
+        }
+        if (key < kept.key()) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// The map with each value of a key that has a field replaced by what that field shows of it, and
+// each such key it lacks given the default's value as the field shows it, each with a log line;
+// a key the defaults lack too stays missing. The map is copied only when a value changes.
+QVariantMap shownBy(const Fields &fields, const QVariantMap &map, const QVariantMap &defaults)
+{
+    QVariantMap result = map;
+    auto kept = map.constBegin();
+    for (auto field = fields.constBegin(); field != fields.constEnd(); ++field) {
+        if (walkedTo(kept, map.constEnd(), field.key())) {
+            keepAsShown(result, field.key(), kept.value(), field.value(), map, defaults);
+            ++kept;
+            continue;
+        }
+        const auto fallback = defaults.constFind(field.key());
+        if (fallback != defaults.constEnd()) {
+            // The field shows that value, so the device and the store get it too.
+            qDebug() << "A missing value is kept as the window shows it:" << field.key() << fallback.value();
+            result.insert(field.key(), fallback.value());
+            keepAsShown(result, field.key(), fallback.value(), field.value(), map, defaults);
         }
     }
     return result;
@@ -277,12 +361,12 @@ const QStringList keySafetyTexts = {QStringLiteral("MultiKey"), QStringLiteral("
 
 QVariantMap asShown(const QVariantMap &preset, const QVariantMap &defaults)
 {
-    return shownBy(presetFields(), withMissingValues(preset, defaults), defaults);
+    return shownBy(presetFields(), preset, defaults);
 }
 
 QVariantMap settingsAsShown(const QVariantMap &settings)
 {
-    // No setting is a menu: none needs a default.
+    // No setting is a menu: none needs a default, and none the file lacks is added.
     return shownBy(settingsFields(), settings, QVariantMap());
 }
 

@@ -72,6 +72,9 @@ void TestModlines::formBeforeAnyRecall()
         QCOMPARE(row.findChild<QSpinBox *>(QLatin1String(name))->text(), QStringLiteral("0"));
     }
     QCOMPARE(row.findChild<QDoubleSpinBox *>(QStringLiteral("gain"))->text(), QStringLiteral("0.00"));
+    QCOMPARE(row.findChild<QSpinBox *>(QStringLiteral("offset"))->toolTip(),
+             QStringLiteral("Adds the set amount to any incoming values (use negative numbers to subtract).<p>Range: "
+                            "-128 - 127"));
 }
 
 void TestModlines::firstRowIsTheNoteLine()
@@ -98,8 +101,12 @@ void TestModlines::fieldRanges_data()
     QTest::newRow("gain above its range") << "gain" << 1000.0 << 999.99;
     QTest::newRow("gain below its range") << "gain" << -1000.0 << -999.0;
     QTest::newRow("gain keeps two decimals") << "gain" << 12.345 << 12.35;
-    QTest::newRow("offset above its range") << "offset" << 1000.0 << 999.0;
-    QTest::newRow("offset below its range") << "offset" << -1000.0 << -999.0;
+    // The offset goes to the device as one signed byte.
+    QTest::newRow("offset at its upper limit") << "offset" << 127.0 << 127.0;
+    QTest::newRow("offset at its lower limit") << "offset" << -128.0 << -128.0;
+    QTest::newRow("offset above its range") << "offset" << 128.0 << 127.0;
+    QTest::newRow("offset below its range") << "offset" << -129.0 << -128.0;
+    QTest::newRow("offset far above its range") << "offset" << 1000.0 << 127.0;
     QTest::newRow("cc number of -1") << "cc_number" << -1.0 << 0.0;
     QTest::newRow("max above 127") << "max" << 128.0 << 127.0;
     QTest::newRow("min below 0") << "min" << -3.0 << 0.0;

@@ -200,10 +200,12 @@ void TestSettingsTab::formMatchesLayout()
         QCOMPARE(mark->styleSheet(), QStringLiteral("background: transparent;"));
     }
 
+    // The select sensitivity goes to the device as one byte of hundredths.
+    QCOMPARE(slider("globalSensitivity")->maximum(), 500);
+    QCOMPARE(slider("selectSensitivity")->maximum(), 255);
     for (QSlider *sensitivity : { slider("globalSensitivity"), slider("selectSensitivity") }) {
         QCOMPARE(sensitivity->orientation(), Qt::Horizontal);
         QCOMPARE(sensitivity->minimum(), 0);
-        QCOMPARE(sensitivity->maximum(), 500);
         QCOMPARE(sensitivity->singleStep(), 1);
         QCOMPARE(sensitivity->pageStep(), 10);
         QVERIFY(sensitivity->hasTracking());
@@ -212,7 +214,7 @@ void TestSettingsTab::formMatchesLayout()
         "Adjusts the sensitivity of the %1.<p>Moving the slider to the right (toward the \"+\" symbol) increases "
         "sensitivity \u2014\u00A0moving the slider to the left (toward the \"-\" symbol) decreases sensitivity.");
     QCOMPARE(slider("globalSensitivity")->toolTip(), sliderTip.arg("Vantelo keys"));
-    QCOMPARE(slider("selectSensitivity")->toolTip(), sliderTip.arg("Vantelo's Select key"));
+    QCOMPARE(slider("selectSensitivity")->toolTip(), sliderTip.arg("Vantelo's Select key") + "<p>Range: 0.00 - 2.55");
     QCOMPARE(button("resetGlobal")->toolTip(), QStringLiteral("Resets Sensitivity to the default value. "));
     QCOMPARE(
         button("resetSelect")->toolTip(), QStringLiteral("Resets select button sensitivity to the default value. "));
@@ -239,29 +241,33 @@ void TestSettingsTab::labelsShowTheirWholeText()
 void TestSettingsTab::recallSetsSliderPositions_data()
 {
     QTest::addColumn<QByteArray>("stored");
-    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("globalPosition");
+    QTest::addColumn<int>("selectPosition");
 
-    QTest::newRow("1.0") << QByteArray("1.0") << 100;
-    QTest::newRow("0.29 rounds up") << QByteArray("0.29") << 29;
-    QTest::newRow("35 x 0.01") << QByteArray("0.35000000000000003") << 35;
-    QTest::newRow("above range") << QByteArray("7.5") << 500;
-    QTest::newRow("below range") << QByteArray("-0.5") << 0;
-    QTest::newRow("beyond int") << QByteArray("1e300") << 500;
-    QTest::newRow("below int") << QByteArray("-1e300") << 0;
-    QTest::newRow("numeric text") << QByteArray("\"2.5\"") << 250;
-    QTest::newRow("not a number") << QByteArray("\"loud\"") << 0;
-    QTest::newRow("nan text") << QByteArray("\"nan\"") << 0;
-    QTest::newRow("missing") << QByteArray() << 0;
+    QTest::newRow("1.0") << QByteArray("1.0") << 100 << 100;
+    QTest::newRow("0.29 rounds up") << QByteArray("0.29") << 29 << 29;
+    QTest::newRow("35 x 0.01") << QByteArray("0.35000000000000003") << 35 << 35;
+    QTest::newRow("at the select slider's end") << QByteArray("2.55") << 255 << 255;
+    QTest::newRow("beyond the select slider's end") << QByteArray("2.56") << 256 << 255;
+    QTest::newRow("above range") << QByteArray("7.5") << 500 << 255;
+    QTest::newRow("below range") << QByteArray("-0.5") << 0 << 0;
+    QTest::newRow("beyond int") << QByteArray("1e300") << 500 << 255;
+    QTest::newRow("below int") << QByteArray("-1e300") << 0 << 0;
+    QTest::newRow("numeric text") << QByteArray("\"2.5\"") << 250 << 250;
+    QTest::newRow("not a number") << QByteArray("\"loud\"") << 0 << 0;
+    QTest::newRow("nan text") << QByteArray("\"nan\"") << 0 << 0;
+    QTest::newRow("missing") << QByteArray() << 0 << 0;
 }
 
 void TestSettingsTab::recallSetsSliderPositions()
 {
     QFETCH(QByteArray, stored);
-    QFETCH(int, position);
+    QFETCH(int, globalPosition);
+    QFETCH(int, selectPosition);
     startUp(settingsFile(membersOf({"globalSensitivity", "selectSensitivity"}, stored)));
 
-    QCOMPARE(slider("globalSensitivity")->value(), position);
-    QCOMPARE(slider("selectSensitivity")->value(), position);
+    QCOMPARE(slider("globalSensitivity")->value(), globalPosition);
+    QCOMPARE(slider("selectSensitivity")->value(), selectPosition);
     // The store keeps what it read until the user moves the slider.
     QCOMPARE(store->globalSettings().contains("globalSensitivity"), !stored.isNull());
     QCOMPARE(stores->count(), 0);
@@ -314,7 +320,7 @@ void TestSettingsTab::everyPositionComesBackAfterStoreAndRecall()
 {
     startUp(QByteArray());
     for (QSlider *sensitivity : { slider("globalSensitivity"), slider("selectSensitivity") }) {
-        for (int position = 0; position <= 500; ++position) {
+        for (int position = 0; position <= sensitivity->maximum(); ++position) {
             // Away from the position without storing, so that both the edit and the recall move it.
             auto moveAway = [&] {
                 const QSignalBlocker blocker(sensitivity);
@@ -335,18 +341,22 @@ void TestSettingsTab::everyPositionComesBackAfterStoreAndRecall()
 void TestSettingsTab::slidersHandHundredthsAsDoubles_data()
 {
     QTest::addColumn<int>("position");
-    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("globalValue");
+    QTest::addColumn<double>("selectValue");
 
-    QTest::newRow("35") << 35 << 0.35000000000000003;
-    QTest::newRow("100") << 100 << 1.0;
-    QTest::newRow("0") << 0 << 0.0;
-    QTest::newRow("500") << 500 << 5.0;
+    QTest::newRow("35") << 35 << 0.35000000000000003 << 0.35000000000000003;
+    QTest::newRow("100") << 100 << 1.0 << 1.0;
+    QTest::newRow("0") << 0 << 0.0 << 0.0;
+    QTest::newRow("255") << 255 << 2.55 << 2.55;
+    // The select slider stops at its end.
+    QTest::newRow("500") << 500 << 5.0 << 2.55;
 }
 
 void TestSettingsTab::slidersHandHundredthsAsDoubles()
 {
     QFETCH(int, position);
-    QFETCH(double, value);
+    QFETCH(double, globalValue);
+    QFETCH(double, selectValue);
     startUp(settingsFile("\"globalSensitivity\": 0.1, \"selectSensitivity\": 0.1"));
 
     slider("globalSensitivity")->setValue(position);
@@ -355,10 +365,9 @@ void TestSettingsTab::slidersHandHundredthsAsDoubles()
     QCOMPARE(stores->count(), 2);
     QCOMPARE(stores->at(0).at(0).toString(), QStringLiteral("globalSensitivity"));
     QCOMPARE(stores->at(1).at(0).toString(), QStringLiteral("selectSensitivity"));
-    for (const QList<QVariant> &arguments : qAsConst(*stores)) {
-        QCOMPARE(arguments.at(1).toDouble(), value);
-    }
-    QCOMPARE(store->globalSettings().value("selectSensitivity").toDouble(), value);
+    QCOMPARE(stores->at(0).at(1).toDouble(), globalValue);
+    QCOMPARE(stores->at(1).at(1).toDouble(), selectValue);
+    QCOMPARE(store->globalSettings().value("selectSensitivity").toDouble(), selectValue);
     QCOMPARE(dirty->count(), 2);
 }
 
@@ -390,8 +399,8 @@ void TestSettingsTab::resetStoresDefaultUnlessAlreadyThere_data()
                                      << "resetGlobal" << QByteArray("0.5") << true;
     QTest::newRow("global at 1.0") << "globalSensitivity"
                                    << "resetGlobal" << QByteArray("1.0") << false;
-    QTest::newRow("select from 4.2") << "selectSensitivity"
-                                     << "resetSelect" << QByteArray("4.2") << true;
+    QTest::newRow("select from 2.2") << "selectSensitivity"
+                                     << "resetSelect" << QByteArray("2.2") << true;
     QTest::newRow("select at 1.0") << "selectSensitivity"
                                    << "resetSelect" << QByteArray("1") << false;
 }
@@ -447,16 +456,16 @@ void TestSettingsTab::editsKeepPostponingTheSingleWrite()
 void TestSettingsTab::dragStoresEveryPositionAndWritesOnce()
 {
     startUp(QByteArray());
-    for (int position = 1; position <= 500; ++position) {
+    for (int position = 1; position <= 255; ++position) {
         slider("selectSensitivity")->setValue(position);
     }
-    QCOMPARE(stores->count(), 500);
-    for (int position = 1; position <= 500; ++position) {
+    QCOMPARE(stores->count(), 255);
+    for (int position = 1; position <= 255; ++position) {
         QCOMPARE(stores->at(position - 1).at(1).toDouble(), position * 0.01);
     }
     QVERIFY(writes->wait(writeWaitMilliseconds));
     QCOMPARE(writes->count(), 1);
-    QCOMPARE(storedGlobal().value("selectSensitivity").toDouble(), 5.0);
+    QCOMPARE(storedGlobal().value("selectSensitivity").toDouble(), 2.55);
 }
 
 void TestSettingsTab::toggleBackWithinDelayReportsTwiceWritesOnce()

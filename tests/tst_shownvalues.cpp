@@ -217,8 +217,10 @@ private Q_SLOTS:
             {"gain finer than its decimals", "modline3_gain", 1.234, 1.23, {}, ccRow},
             {"gain as a text of a number", "modline3_gain", "2.25", 2.25, {}, ccRow},
             {"gain as a text of no number", "modline3_gain", "x", 0.0, {}, ccRow},
-            {"offset above its range", "modline3_offset", 5000, 999, {}, ccRow},
-            {"offset below its range", "modline3_offset", -1000, -999, {}, ccRow},
+            {"offset just above its range", "modline3_offset", 128, 127, {}, ccRow},
+            {"offset just below its range", "modline3_offset", -129, -128, {}, ccRow},
+            {"offset above its range", "modline3_offset", 5000, 127, {}, ccRow},
+            {"offset below its range", "modline3_offset", -1000, -128, {}, ccRow},
             {"minimum below its range", "modline3_min", -4, 0, {}, ccRow},
             {"minimum as a list", "modline3_min", QVariantList {1}, 0, {}, ccRow},
             {"maximum above its range", "modline3_max", 300, 127, {}, ccRow},
@@ -300,6 +302,9 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("shown");
         QTest::newRow("sensitivity above its range") << "globalSensitivity" << QVariant(7.5) << QVariant(5.0);
         QTest::newRow("sensitivity below its range") << "selectSensitivity" << QVariant(-1) << QVariant(0.0);
+        QTest::newRow("select sensitivity above its range") << "selectSensitivity" << QVariant(2.56) << QVariant(2.55);
+        QTest::newRow("select sensitivity far above its range")
+            << "selectSensitivity" << QVariant(5.0) << QVariant(2.55);
         QTest::newRow("sensitivity finer than a slider step")
             << "globalSensitivity" << QVariant(1.234) << QVariant(1.23);
         QTest::newRow("sensitivity as a text of a number") << "globalSensitivity" << QVariant("2.5") << QVariant(2.5);
@@ -366,6 +371,55 @@ private Q_SLOTS:
         QCOMPARE(quint8(record.at(SCENE::Key_1)), quint8(127));
         QCOMPARE(quint8(record.at(SCENE::Voice_Settings_A + VOICE_SETTINGS::Channel)), quint8(16));
         QCOMPARE(quint8(record.at(SCENE::Note_Mode)), quint8(0));
+        QCOMPARE(editor->device->rejected, QStringList());
+    }
+
+    // The fields whose byte holds less than a spin box or slider could show: at and beyond their
+    // limits, the device gets what the window shows (the offset a signed byte, the select
+    // sensitivity hundredths).
+    void byteFieldsReachTheDeviceAsShown_data()
+    {
+        QTest::addColumn<QVariant>("keptOffset");
+        QTest::addColumn<int>("shownOffset");
+        QTest::addColumn<QVariant>("keptSensitivity");
+        QTest::addColumn<int>("shownPosition");
+        QTest::newRow("at their upper limits") << QVariant(127) << 127 << QVariant(2.55) << 255;
+        QTest::newRow("at their lower limits") << QVariant(-128) << -128 << QVariant(0.0) << 0;
+        QTest::newRow("just above their ranges") << QVariant(128) << 127 << QVariant(2.56) << 255;
+        QTest::newRow("just below their ranges") << QVariant(-129) << -128 << QVariant(-0.01) << 0;
+        QTest::newRow("far above their ranges") << QVariant(999) << 127 << QVariant(5.0) << 255;
+        QTest::newRow("far below their ranges") << QVariant(-200) << -128 << QVariant(-5.0) << 0;
+    }
+
+    void byteFieldsReachTheDeviceAsShown()
+    {
+        QFETCH(QVariant, keptOffset);
+        QFETCH(int, shownOffset);
+        QFETCH(QVariant, keptSensitivity);
+        QFETCH(int, shownPosition);
+        // Modline 3 is the first CC row: it goes to the record's CC1 slot.
+        const QVariantMap preset = merged(EditorUnderTest::preset("Odd"),
+            {{"modline3_destination", "CC"}, {"modline3_source_a", "Pressure"}, {"modline3_offset", keptOffset}});
+        EditorUnderTest::writeStore({preset});
+        EditorUnderTest::writeSetlist({"Odd"});
+        EditorUnderTest::writeSettings({{"globalSensitivity", 1.0}, {"selectSensitivity", keptSensitivity},
+            {"midiVolume", 0}, {"velocityOverride", 0}});
+        window = editor->startConnected();
+        QVERIFY(window);
+
+        QCOMPARE(shownValue("modline3_offset"), QVariant(shownOffset));
+        QCOMPARE(editor->find<QSlider>("selectSensitivity")->value(), shownPosition);
+        QCOMPARE(window->presetInterface->jsonMasterMap.value("Preset_000").toMap().value("modline3_offset"),
+            QVariant(shownOffset));
+        QCOMPARE(qRound(window->globalPresetInterface->globalSettings().value("selectSensitivity").toDouble() * 100),
+            shownPosition);
+
+        editor->find<QToolButton>("update")->click();
+        QTRY_COMPARE(editor->device->presetRecords.size(), 1);
+        QTRY_VERIFY(!window->isSending);
+        const QByteArray record = editor->device->presetRecords.first();
+        QCOMPARE(int(qint8(record.at(SCENE::CC1 + MODLINE::Offset))), shownOffset);
+        QCOMPARE(int(quint8(editor->device->settingsImage.at(STANDALONE_SETTINGS::Select_Sensitivity))), shownPosition);
         QCOMPARE(editor->device->rejected, QStringList());
     }
 

@@ -273,7 +273,7 @@ private Q_SLOTS:
         QTest::addColumn<double>("stored");
         QTest::newRow("bend range 20") << "midiTab" << "voice_a_bend_range" << "voice_a_bend_range" << 20.0 << ""
                                        << 12.0;
-        QTest::newRow("modline offset 5000") << "modline2" << "offset" << "modline2_offset" << 5000.0 << "" << 999.0;
+        QTest::newRow("modline offset 5000") << "modline2" << "offset" << "modline2_offset" << 5000.0 << "" << 127.0;
         QTest::newRow("note 300") << "key01" << "note1" << "key01_note1" << 300.0 << "" << 127.0;
         QTest::newRow("bend range 20, 5 typed") << "midiTab" << "voice_a_bend_range" << "voice_a_bend_range" << 20.0
                                                 << "5" << 5.0;
