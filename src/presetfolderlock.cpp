@@ -43,8 +43,10 @@ struct LockOwner
 // False where the file records no owner: one whose editor is still writing it, or no lock file.
 bool readOwner(QFile &lockFile, LockOwner *owner)
 {
+    // Qt ends each of its lines with a newline: a record whose fourth line is not ended is one
+    // still being written (or cut short), whatever its fields would say.
     const QList<QByteArray> lines = lockFile.readAll().split('\n');
-    if (lines.size() < 4) {
+    if (lines.size() < 5 || !lines.constLast().isEmpty()) {
         return false;
     }
     bool isNumber = false;
@@ -132,7 +134,7 @@ enum class Removal {
     OwnerUnseen, // no editor can be seen with it: one may run elsewhere, or none
     Gone, // removed, or settled by another start meanwhile: try again
     Busy, // another start is settling it now
-    Unwritten, // it records no owner and nothing holds it: an editor may be making it
+    Unwritten, // it shows no owner and nothing is seen holding it: an editor may be making it
     Failed, // its editor is gone, but this one may not delete its file
 };
 
@@ -155,8 +157,9 @@ Removal removeIfStale(const QString &path)
 {
     QFile lockFile(path);
     if (!lockFile.open(QIODevice::ReadOnly)) {
-        // One that cannot be read is not this editor's to judge.
-        return lockFile.exists() ? Removal::OwnerUnseen : Removal::Gone;
+        // One that cannot be read is not this editor's to judge, but it may also be one another
+        // start just took over and made anew: looked at again until the settling is over.
+        return lockFile.exists() ? Removal::Unwritten : Removal::Gone;
     }
     LockOwner owner;
     const bool ownerRecorded = readOwner(lockFile, &owner);
@@ -213,7 +216,7 @@ Attempt attemptToTake(QLockFile &lockFile, const QString &path)
         }
     } while (!settling.hasExpired());
     if (last == Removal::Unwritten) {
-        qDebug() << "Presets lock" << path << "records no editor and no editor holds it";
+        qDebug() << "Presets lock" << path << "shows no editor, and no editor is seen holding it";
         return Attempt::MayBeHeldByAnotherEditor;
     }
     // The start that settles it is an editor that will hold it.

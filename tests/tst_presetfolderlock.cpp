@@ -31,7 +31,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include <cerrno>
 #include <grp.h>
@@ -818,6 +820,27 @@ private Q_SLOTS:
         QCOMPARE(noticesOf(taken), QList<Notice>({{lockPath, unseenEditor}}));
         QVERIFY(!QFile::exists(runtimeLockOf(sharedBundle())));
         QCOMPARE(QFileInfo(lockPath).size(), qint64(content.size()));
+    }
+
+    // Another start is still writing its record: read part-way, its fields would name another
+    // machine. The lock is looked at again until the record is whole, here a killed editor's, which
+    // is then taken over.
+    void lockStillBeingWrittenIsReadOnceWhole()
+    {
+        const QString lockPath = lockOf(ownBundle());
+        const QByteArray whole = killedEditorsLock().join(QLatin1Char('\n')).toUtf8() + '\n';
+        const QByteArray partWay = whole.left(whole.indexOf(QSysInfo::machineUniqueId()) + 4);
+        TestBundle::writeFile(lockPath, partWay);
+        std::thread writer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            TestBundle::writeFile(lockPath, whole);
+        });
+
+        const PresetFolderLock taken(presetsFolderOf(ownBundle()));
+        writer.join();
+
+        QCOMPARE(taken.state(), PresetFolderLock::State::Held);
+        QCOMPARE(lockHolder(lockPath), QCoreApplication::applicationPid());
     }
 
     // The editor kept out by such a lock says so, names the lock file, and touches nothing.
