@@ -248,15 +248,18 @@ std::optional<MidiOutputPort::Delivery> MidiManager::dropUnsentOutput(const QStr
     return openOutputs[found.value()]->dropUnsent();
 }
 
-bool MidiManager::openWaitingOutputNow(const QString& name)
+MidiManager::OutputForSending MidiManager::openOutputForSending(const QString& name)
 {
     // The list read closes a port that failed since, and sets its reopen.
-    getOutputDevices();
+    const bool listed = getOutputDevices().contains(name);
     const quint64 reopenId = failingOutputs.value(name).reopenId;
     if (reopenId != 0) {
         reopenFailedPort(Direction::Output, name, reopenId);
     }
-    return isOutputOpen(name);
+    if (isOutputOpen(name)) {
+        return OutputForSending::Open;
+    }
+    return listed ? OutputForSending::DoesNotOpen : OutputForSending::NotListed;
 }
 
 bool MidiManager::closeInputDevice(QString name)

@@ -57,9 +57,10 @@ public:
     // Drops what the open output of that name has not sent yet (MidiOutputPort::dropUnsent); none
     // when no such port is open or it cannot tell.
     std::optional<MidiOutputPort::Delivery> dropUnsentOutput(const QString& name);
-    // An output of that name that failed with its device still there and waits to be opened
-    // again is opened now. True when the port of that name is open, as of a fresh port-list read.
-    bool openWaitingOutputNow(const QString& name);
+    // The output of that name as a send about to begin finds it, as of a fresh port-list read: one
+    // that failed with its device still there and waits to be opened again is opened now.
+    enum class OutputForSending { Open, NotListed, DoesNotOpen };
+    OutputForSending openOutputForSending(const QString& name);
     // Opens (or opens again) the port of that name; false when it is not listed or does not open.
     bool openInputDevice(QString name);
     bool openOutputDevice(QString name);

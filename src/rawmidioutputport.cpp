@@ -158,22 +158,21 @@ void RawMidiOutputPort::dropQueued(const char *why, qsizetype bytesOut, qsizetyp
 
 void RawMidiOutputPort::dropAsAsked(std::unique_lock<std::mutex> &guard)
 {
-    guard.unlock();
-    heldByDevice();
-    guard.lock();
-    deliveryAtDrop = Delivery {bytesGiven, bytesDelivered};
-    if (const qsizetype unsent = discardUnsent(guard)) {
+    if (const qsizetype unsent = discardUnsent(guard, &deliveryAtDrop)) {
         logDropped("____ERROR: Stopping the send to", unsent);
     }
     dropAsked = false;
     queueChanged.notify_all();
 }
 
-qsizetype RawMidiOutputPort::discardUnsent(std::unique_lock<std::mutex> &guard)
+qsizetype RawMidiOutputPort::discardUnsent(std::unique_lock<std::mutex> &guard, Delivery *beforeDiscard)
 {
     guard.unlock();
     const long held = std::max(0L, heldByDevice());
     guard.lock();
+    if (beforeDiscard) {
+        *beforeDiscard = Delivery {bytesGiven, bytesDelivered};
+    }
     const qsizetype unsent = queuedBytes() + held;
     if (unsent > 0) {
         device->discardOutput();

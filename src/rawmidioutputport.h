@@ -55,7 +55,8 @@ private:
     void dropAsAsked(std::unique_lock<std::mutex> &guard);
     // With the lock held, on the writer's thread or once it has ended: throws away the queue and
     // what the device's buffer still holds, which no longer count as given; the bytes thrown away.
-    qsizetype discardUnsent(std::unique_lock<std::mutex> &guard);
+    // Given beforeDiscard, puts there the delivery as it stood just before.
+    qsizetype discardUnsent(std::unique_lock<std::mutex> &guard, Delivery *beforeDiscard = nullptr);
     void logDropped(const char *doing, qsizetype unsent) const;
     // While closing, with the queue written: waits until the device has sent its buffer on, or
     // until the port gives up.

@@ -279,12 +279,14 @@ void SysexManager::slotUpdateFw()
     }
     // The device can leave during the wait before the update. Sent to nowhere, the file would
     // count as loaded and the replies of the device, once back, would no longer be heard.
-    if (!midiManager->openWaitingOutputNow(portName)) {
-        if (!midiManager->getOutputDevices().contains(portName)) {
-            qDebug() << "firmware not sent: the device is not connected";
-            return;
-        }
-        // Listed, but its port failed and does not open again: the update can be tried again.
+    switch (midiManager->openOutputForSending(portName)) {
+    case MidiManager::OutputForSending::Open:
+        break;
+    case MidiManager::OutputForSending::NotListed:
+        qDebug() << "firmware not sent: the device is not connected";
+        return;
+    case MidiManager::OutputForSending::DoesNotOpen:
+        // Its port failed and does not open again: the update can be tried again.
         qDebug() << "firmware not sent: the device's port cannot be opened";
         updateRequested = false;
         Q_EMIT signalFwUpdateNotSent();
@@ -352,7 +354,7 @@ void SysexManager::beginSend()
     arrivals = { { 0, 0 } };
     // Listed, its port failed and does not open again: the send cannot go out. A device no longer
     // listed is one that went, which the connection shows.
-    if (!midiManager->openWaitingOutputNow(portName) && midiManager->getOutputDevices().contains(portName)) {
+    if (midiManager->openOutputForSending(portName) == MidiManager::OutputForSending::DoesNotOpen) {
         qDebug() << "____ERROR: Cannot send the setlist to" << portName << "-- its port does not open.";
         send.followed = true;
         send.broken = true;
