@@ -69,6 +69,7 @@ const QString nothingImportedHeading = QStringLiteral("Nothing was imported from
 const QString firmwareNotSentHeading = QStringLiteral("The firmware could not be updated.");
 const QString manualNotOpenedHeading = QStringLiteral("The user manual could not be opened.");
 const QString setlistCutHeading = QStringLiteral("The setlist did not reach the Vantelo whole.");
+const QString firmwareCutHeading = QStringLiteral("The firmware did not reach the Vantelo whole.");
 
 // The space the other panels leave between their text and their button.
 constexpr int gapAboveButton = 7;
@@ -581,9 +582,12 @@ void MainWindow::connectDeviceLink()
     connect(sysexManager, SIGNAL(signalFwFileUnreadable(QString)), fwProgressDialog, SLOT(close()));
     connect(sysexManager, SIGNAL(signalFwFileUnreadable(QString)), this,
             SLOT(slotNoticeUnreadableFirmwareFile(QString)));
-    // The file did not reach the device: the offer is back, to be taken again.
-    connect(sysexManager, SIGNAL(signalFwUpdateNotSent()), fwProgressDialog, SLOT(close()));
-    connectFirmwareOffer(SIGNAL(signalFwUpdateNotSent()));
+    // The file did not reach the device whole, or none of it went: the progress panel gives way
+    // to the notice. An old firmware the device still answers with brings the offer back.
+    connect(sysexManager, SIGNAL(signalFwPortNotOpened(QString)), this, SLOT(slotNoticeFirmwarePortNotOpened(QString)));
+    connect(sysexManager, SIGNAL(signalFwNotWhole(QString, qint64, qint64)), this,
+            SLOT(slotNoticeFirmwareNotWhole(QString, qint64, qint64)));
+    connect(sysexManager, SIGNAL(signalFwTransferred()), this, SLOT(slotFirmwareTransferred()));
     connect(sysexManager, SIGNAL(signalFwUpdateFinished()), fwProgressDialog, SLOT(close()));
     connect(sysexManager, SIGNAL(signalFwUpdateFinished()), fwUpdateCompleteDialog, SLOT(show()));
     connect(sysexManager, SIGNAL(signalFwUpdateFinished()), fwUpdateCompleteDialog, SLOT(raise()));
@@ -591,6 +595,7 @@ void MainWindow::connectDeviceLink()
     connect(fwUpdateCompleteUi->ok, SIGNAL(clicked()), fwUpdateCompleteDialog, SLOT(close()));
     connect(fwUpdateCompleteUi->ok, SIGNAL(clicked()), overlay, SLOT(close()));
     connect(fwUpdateCompleteUi->ok, SIGNAL(clicked()), sysexManager, SLOT(slotResetVariables()));
+    connect(fwUpdateCompleteUi->ok, SIGNAL(clicked()), this, SLOT(slotMarkWhatTheUpdateOverwrote()));
 }
 
 QList<QComboBox *> MainWindow::displayNameMenus() const
@@ -716,7 +721,7 @@ void MainWindow::slotCleanUpSetlist()
     if (closedDuringSend) {
         return;
     }
-    ui->update->setEnabled(sysexManager->connected);
+    enableDeviceCommands(sysexManager->connected);
     const SysexManager::SendProgress &send = sysexManager->sendProgress();
     const bool arrivedWhole = !send.broken && (!send.followed || send.arrived == send.total);
     if (std::exchange(closeAfterSend, false)) {
@@ -813,10 +818,16 @@ void MainWindow::slotShowGlobalDirtyStates()
     }
 }
 
+void MainWindow::enableDeviceCommands(bool enabled)
+{
+    ui->update->setEnabled(enabled);
+    firmwareAction->setEnabled(enabled);
+}
+
 void MainWindow::slotShowConnection(bool connection)
 {
-    ui->update->setEnabled(connection);
-    firmwareAction->setEnabled(connection);
+    // Nothing else goes to the device while a send goes out: its end gives the commands back.
+    enableDeviceCommands(connection && !isSending);
     if (connection) {
         ui->connected->setStyleSheet(QLatin1String(connectedStyle));
         ui->connected->setText(QStringLiteral("IS CONNECTED"));
@@ -868,6 +879,39 @@ void MainWindow::slotNoticeUnreadableFirmwareFile(QString path)
     // Every time: each notice answers an update the user has just asked for.
     queueFileNotice({firmwareNotSentHeading, path,
         QStringLiteral("The firmware file is missing or cannot be read. Nothing was sent to the Vantelo.")});
+}
+
+void MainWindow::slotNoticeFirmwarePortNotOpened(QString port)
+{
+    fwProgressDialog->close();
+    queueFileNotice({firmwareNotSentHeading, port,
+        QStringLiteral("Its port could not be opened. Nothing was sent to the Vantelo.")});
+}
+
+void MainWindow::slotNoticeFirmwareNotWhole(QString port, qint64 arrived, qint64 total)
+{
+    fwProgressDialog->close();
+    // A close waiting for the update stays undone: the window shows what became of it.
+    closeAfterUpdate = false;
+    fwProgressUi->retranslateUi(fwProgressDialog);
+    queueFileNotice({firmwareCutHeading, port,
+        QStringLiteral("%1 of %2 bytes arrived. Update the firmware again once the Vantelo is connected.")
+            .arg(arrived)
+            .arg(total)});
+}
+
+void MainWindow::slotFirmwareTransferred()
+{
+    if (std::exchange(closeAfterUpdate, false)) {
+        close();
+    }
+}
+
+void MainWindow::slotMarkWhatTheUpdateOverwrote()
+{
+    // The update cleared the device's presets and settings: they are to be sent again.
+    tabArea->setTabText(2, QStringLiteral("*Setlist"));
+    tabArea->setTabText(3, QStringLiteral("*Settings"));
 }
 
 void MainWindow::slotNoticeNothingImported(QString path, QString problem)
@@ -994,9 +1038,18 @@ bool MainWindow::sendHasEnded()
 
 void MainWindow::waitUntilSendEnds()
 {
-    // Bounded: the link gives up on a send whose device no longer takes its bytes.
+    // Sleeps between events: the link's follower wakes it while the bytes go out, this timer once
+    // the send's time is up. Bounded: the link gives up on a send whose device no longer takes its
+    // bytes.
+    QTimer timeUp;
+    timeUp.setSingleShot(true);
+    timeUp.setTimerType(Qt::PreciseTimer);
     while (!sendHasEnded()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        const qint64 leftMs = sendWaitMilliseconds - sysexManager->sendElapsedMs();
+        if (leftMs > 0 && !timeUp.isActive()) {
+            timeUp.start(static_cast<int>(leftMs));
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
 
@@ -1010,10 +1063,18 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // The same for the firmware: a device left with part of it may not start again.
+    const bool firmwareGoingOut = sysexManager->firmwareGoingOut();
+    if (firmwareGoingOut && !closeAfterUpdate) {
+        closeAfterUpdate = true;
+        fwProgressUi->found->setText(QStringLiteral("Finishing the update before closing..."));
+        event->ignore();
+        return;
+    }
     // Asked again while finishing: the user will not wait for what is left.
-    if (isSending) {
+    if (isSending || firmwareGoingOut) {
         sysexManager->stopSend();
-        closedDuringSend = true;
+        closedDuringSend = isSending;
     }
     Q_EMIT signalClosePorts();
     qDebug() << "closing...";

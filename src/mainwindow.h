@@ -93,6 +93,8 @@ public:
     bool closeAfterSend = false;
     // The window closed during the send: what the send's end would show has no window to show in.
     bool closedDuringSend = false;
+    // Closing was asked for while the firmware went out: the window closes once the device has it.
+    bool closeAfterUpdate = false;
     Ui_MainWindow *ui = nullptr;
     Ui_saveAsDialogForm *saveAsUi = nullptr;
     Ui_deleteDialogForm *deleteUi = nullptr;
@@ -148,6 +150,10 @@ public Q_SLOTS:
     // A file that took a write is told of again when a later write fails.
     void slotForgetFileProblem(QString path);
     void slotNoticeUnreadableFirmwareFile(QString path);
+    void slotNoticeFirmwarePortNotOpened(QString port);
+    void slotNoticeFirmwareNotWhole(QString port, qint64 arrived, qint64 total);
+    void slotFirmwareTransferred();
+    void slotMarkWhatTheUpdateOverwrote();
     void slotNoticeNothingImported(QString path, QString problem);
     void slotShowNextFileNotice();
 
@@ -190,6 +196,8 @@ private:
     // The update offer comes up above the overlay on the link's signal, its UPDATE button ready.
     void connectFirmwareOffer(const char *signal);
     QMenu *addMenu(const QString &title, const QString &objectName);
+    // Send and the firmware command: offered while the device is connected and no send goes out.
+    void enableDeviceCommands(bool enabled);
     // The send's wait: its three seconds, and until the device has had its bytes where the port
     // tells.
     bool sendHasEnded();

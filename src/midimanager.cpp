@@ -33,9 +33,9 @@ template <typename Port> void removePort(juce::OwnedArray<Port>& ports, QMap<QSt
 // Closes the open ports whose names are no longer listed, and those that failed. True when it
 // closed any whose device went (perhaps to come back at once under the same name); the names of
 // those that failed with their device still there go to failing instead.
-template <typename Port>
+template <typename Port, typename Remove>
 bool dropGonePorts(juce::OwnedArray<Port>& ports, QMap<QString, int>& index, const QStringList& listed,
-    const char* direction, QStringList& failing)
+    const char* direction, QStringList& failing, Remove remove)
 {
     bool dropped = false;
     const QStringList openNames = index.keys();
@@ -44,7 +44,7 @@ bool dropGonePorts(juce::OwnedArray<Port>& ports, QMap<QString, int>& index, con
         const Port* port = ports[index.value(name)];
         const bool failed = port->failed();
         if (isListed && failed && !port->deviceGone()) {
-            removePort(ports, index, name);
+            remove(name, false);
             failing.append(name);
             continue;
         }
@@ -53,7 +53,7 @@ bool dropGonePorts(juce::OwnedArray<Port>& ports, QMap<QString, int>& index, con
                 << QStringLiteral("____%1 \"%2\" failed: it is closed, to be opened again.").arg(direction, name);
         }
         if (!isListed || failed) {
-            removePort(ports, index, name);
+            remove(name, !isListed);
             dropped = true;
         }
     }
@@ -83,7 +83,8 @@ QStringList MidiManager::getInputDevices()
 {
     const QStringList names = service->inputPortNames();
     QStringList failing;
-    inputPortDropped |= dropGonePorts(openInputs, inputIndex, names, "Input", failing);
+    inputPortDropped |= dropGonePorts(openInputs, inputIndex, names, "Input", failing,
+        [this](const QString& name, bool) { removePort(openInputs, inputIndex, name); });
     inputPortDropped |= followFailedPorts(Direction::Input, names, failing);
     return names;
 }
@@ -92,7 +93,8 @@ QStringList MidiManager::getOutputDevices()
 {
     const QStringList names = service->outputPortNames();
     QStringList failing;
-    outputPortDropped |= dropGonePorts(openOutputs, outputIndex, names, "Output", failing);
+    outputPortDropped |= dropGonePorts(openOutputs, outputIndex, names, "Output", failing,
+        [this](const QString& name, bool unlisted) { removeOutput(name, unlisted); });
     outputPortDropped |= followFailedPorts(Direction::Output, names, failing);
     return names;
 }
@@ -189,9 +191,6 @@ bool MidiManager::followFailedPorts(Direction direction, const QStringList& list
 {
     for (const QString& name : justFailed) {
         reopenLater(direction, name);
-        if (direction == Direction::Output) {
-            Q_EMIT signal_OutputFailed(name);
-        }
     }
     bool wasToReopen = false;
     QMap<QString, FailingPort>& failing = failingPorts(direction);
@@ -230,13 +229,28 @@ void MidiManager::reopenFailedPort(Direction direction, const QString& name, qui
     }
 }
 
-std::optional<MidiOutputPort::Delivery> MidiManager::outputDelivery(const QString& name) const
+MidiManager::OutputTrack MidiManager::trackOutput(quint64 opening) const
 {
-    const auto found = outputIndex.constFind(name);
-    if (found == outputIndex.constEnd() || openOutputs[found.value()]->failed()) {
-        return std::nullopt;
+    for (auto open = outputIndex.constBegin(); open != outputIndex.constEnd(); ++open) {
+        if (outputOpenings.value(open.key()) == opening) {
+            const MidiOutputPort* port = openOutputs[open.value()];
+            return { port->delivery(), !port->failed(), port->deviceGone() };
+        }
     }
-    return openOutputs[found.value()]->delivery();
+    for (const ClosedOutput& closed : closedOutputs) {
+        if (closed.opening == opening) {
+            return closed.track;
+        }
+    }
+    return {};
+}
+
+void MidiManager::removeOutput(const QString& name, bool deviceGone)
+{
+    const MidiOutputPort* port = openOutputs[outputIndex.value(name)];
+    // What the port last told stays known: a send it carried is judged by it after the close.
+    closedOutputs.insert(name, { outputOpenings.value(name), { port->delivery(), false, deviceGone || port->deviceGone() } });
+    removePort(openOutputs, outputIndex, name);
 }
 
 std::optional<MidiOutputPort::Delivery> MidiManager::dropUnsentOutput(const QString& name)
@@ -280,7 +294,7 @@ bool MidiManager::closeOutputDevice(QString name)
     if (!outputIndex.contains(name)) {
         return false;
     }
-    removePort(openOutputs, outputIndex, name);
+    removeOutput(name, false);
     return true;
 }
 

@@ -48,9 +48,16 @@ public:
     // by its failures in a row (each soon after the reopen before it): at once after the first,
     // then 1 s, 2 s, 4 s, and 8 s from then on.
     static int reopenWaitMs(int failuresInARow);
-    // The delivery of the open output of that name (MidiOutputPort::delivery); none when no such
-    // port is open, it has failed, or it cannot tell.
-    std::optional<MidiOutputPort::Delivery> outputDelivery(const QString& name) const;
+    // What became of the bytes given to the output opened as opening (outputOpening): the port's
+    // delivery (MidiOutputPort::delivery), kept as it last stood once the port failed or closed;
+    // whether the port is still open and working; whether it ended because its device went.
+    // Nothing is known of an opening that is neither open nor the last closed one of its name.
+    struct OutputTrack {
+        std::optional<MidiOutputPort::Delivery> delivery;
+        bool working = false;
+        bool deviceGone = false;
+    };
+    OutputTrack trackOutput(quint64 opening) const;
     // Which opening of the output of that name is open now, counted over all outputs from 1; 0
     // when none is open. A port opened anew has another.
     quint64 outputOpening(const QString& name) const;
@@ -84,8 +91,6 @@ Q_SIGNALS:
     void signal_MidiInputsChanged();
     void signal_MidiOutputsChanged();
     void signal_ReceiveMidiInput(QString sourceName, MidiMessage message);
-    // An open output failed with its device still listed: it is to be opened again.
-    void signal_OutputFailed(QString name);
     void signalResendFirmware();
 
 private Q_SLOTS:
@@ -113,6 +118,8 @@ private:
     // Counts the failure of the port just closed and sets its reopen, one log line per run.
     void reopenLater(Direction direction, const QString& name);
     void reopenFailedPort(Direction direction, const QString& name, quint64 reopenId);
+    // Closes the open output of that name, keeping what it last told.
+    void removeOutput(const QString& name, bool deviceGone);
 
     MidiService* const service;
     QTimer pollTimer;
@@ -131,6 +138,12 @@ private:
     quint64 lastReopenId = 0;
     QMap<QString, quint64> outputOpenings;
     quint64 lastOutputOpening = 0;
+    struct ClosedOutput {
+        quint64 opening = 0;
+        OutputTrack track;
+    };
+    // The last closed output of each name.
+    QMap<QString, ClosedOutput> closedOutputs;
 };
 
 #endif // MIDIMANAGER_H

@@ -39,7 +39,11 @@ public:
         // port's last look (a fraction of a second ago at most).
         qint64 delivered = 0;
     };
-    // Ports that cannot tell (the ALSA sequencer's) give none.
+    // Ports that tell it look at their device this often while bytes are on their way, so what
+    // they tell is at most this old then.
+    static constexpr int inFlightLookMs = 10;
+    // Ports that cannot tell (the ALSA sequencer's) give none. A failed port gives the delivery as
+    // it last stood: what its device had when the port failed, as of its last look.
     virtual std::optional<Delivery> delivery() const
     {
         return std::nullopt;

@@ -120,9 +120,7 @@ void RawMidiOutputPort::writeMessage(const QByteArray &message)
     while (sent < message.size()) {
         const long taken = device->write(bytes + sent, static_cast<std::size_t>(message.size() - sent));
         if (taken < 0 && taken != -EAGAIN) {
-            deviceWent = taken == -ENODEV;
-            hasFailed = true;
-            dropQueued(qPrintable(qt_error_string(static_cast<int>(-taken))), sent, message.size());
+            failWrite(taken, sent, message.size());
             return;
         }
         if (taken > 0) {
@@ -147,13 +145,20 @@ bool RawMidiOutputPort::recordProgress(qsizetype unsentOfMessage)
     return !abandoned && !dropAsked;
 }
 
-void RawMidiOutputPort::dropQueued(const char *why, qsizetype bytesOut, qsizetype messageSize)
+void RawMidiOutputPort::failWrite(long error, qsizetype bytesOut, qsizetype messageSize)
 {
-    std::lock_guard<std::mutex> guard(lock);
-    qDebug() << "____ERROR: Cannot send sysex to" << portName << "--" << why << "after" << bytesOut << "of"
-             << messageSize << "bytes; the rest and" << queue.size() << "queued messages are dropped.";
-    queue.clear();
-    inFlight = 0;
+    std::unique_lock<std::mutex> guard(lock);
+    qDebug() << "____ERROR: Cannot send sysex to" << portName << "--" << qt_error_string(static_cast<int>(-error))
+             << "after" << bytesOut << "of" << messageSize << "bytes; the rest and" << queue.size()
+             << "queued messages are dropped.";
+    // The device's buffer goes too: what it would still send on after the failure is not what the
+    // failure reports, and closing the port would wait for it.
+    if (const qsizetype unsent = discardUnsent(guard)) {
+        logDropped("____ERROR: Stopping the send to", unsent);
+    }
+    // Last, after the count at the drop: whoever sees the failure sees what arrived.
+    deviceWent = deviceWent || error == -ENODEV;
+    hasFailed = true;
 }
 
 void RawMidiOutputPort::dropAsAsked(std::unique_lock<std::mutex> &guard)
@@ -192,7 +197,8 @@ void RawMidiOutputPort::logDropped(const char *doing, qsizetype unsent) const
 void RawMidiOutputPort::letDeviceDrain()
 {
     std::unique_lock<std::mutex> guard(lock);
-    while (!abandoned) {
+    // A failed port's buffer was dropped, or its device is gone: there is nothing to wait for.
+    while (!abandoned && !hasFailed) {
         guard.unlock();
         const long held = heldByDevice();
         guard.lock();
@@ -220,7 +226,7 @@ std::chrono::milliseconds RawMidiOutputPort::lookInterval() const
 {
     // While the device's buffer still sends bytes on, often: delivery() follows them closely.
     if (bytesDelivered < bytesWritten) {
-        return std::chrono::milliseconds(RawMidiStream::waitSliceMs);
+        return std::chrono::milliseconds(inFlightLookMs);
     }
     return idleCheckInterval;
 }

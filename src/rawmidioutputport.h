@@ -50,7 +50,9 @@ private:
     // Notes how much of the message is left; false once the port has given up on it, or is to
     // drop it.
     bool recordProgress(qsizetype unsentOfMessage);
-    void dropQueued(const char *why, qsizetype bytesOut, qsizetype messageSize);
+    // A write failed with error: the queue and the device's buffer are dropped, counted in the
+    // log, before the port reports the failure.
+    void failWrite(long error, qsizetype bytesOut, qsizetype messageSize);
     // On the writer's thread, with the lock held: carries out a drop that dropUnsent asked for.
     void dropAsAsked(std::unique_lock<std::mutex> &guard);
     // With the lock held, on the writer's thread or once it has ended: throws away the queue and

@@ -98,9 +98,6 @@ SysexManager::SysexManager(QObject* parent)
     slotSetUpMidiPorts();
     connect(midiManager, SIGNAL(signal_MidiInputsChanged()), this, SLOT(slotMidiInputsChanged()));
     connect(midiManager, SIGNAL(signal_MidiOutputsChanged()), this, SLOT(slotMidiOutputsChanged()));
-    // Queued: a write can fail within the update's own send, before it has noted the file sent.
-    connect(midiManager, SIGNAL(signal_OutputFailed(QString)), this, SLOT(slotOutputFailed(QString)),
-        Qt::QueuedConnection);
     makeLinks();
 }
 
@@ -159,7 +156,6 @@ void SysexManager::slotMidiOutputsChanged()
         connected = midiManager->holdsOutput(portName) || midiManager->openOutputDevice(portName);
     }
     if (!connected || cameBack) {
-        firmwareGoingOut = false;
         firmwareOk = false;
         updateRequested = false;
         updateCancelled = false;
@@ -192,7 +188,8 @@ void SysexManager::slotClosePorts()
 
 void SysexManager::slotSendFwQuery()
 {
-    if (connected) {
+    // Nothing goes between the bytes of a send still going out: the query timer asks again.
+    if (connected && !sendGoingOut()) {
         sendToDevice(firmwareQuery);
     }
     slotQueryTimeout();
@@ -271,7 +268,7 @@ void SysexManager::slotUpdateFw()
     }
     // An unreadable or empty file is left alone like a missing one: nothing was sent, so the
     // device must not be reported as updating.
-    const QByteArray firmware = readFirmwareFile(firmwarePath);
+    QByteArray firmware = readFirmwareFile(firmwarePath);
     if (firmware.isEmpty()) {
         qDebug() << "firmware sysex file can't be read or is empty" << firmwarePath;
         refuseUnreadableFirmwareFile();
@@ -279,7 +276,7 @@ void SysexManager::slotUpdateFw()
     }
     // The device can leave during the wait before the update. Sent to nowhere, the file would
     // count as loaded and the replies of the device, once back, would no longer be heard.
-    switch (midiManager->openOutputForSending(portName)) {
+    switch (beginFollowing(Cargo::Firmware)) {
     case MidiManager::OutputForSending::Open:
         break;
     case MidiManager::OutputForSending::NotListed:
@@ -289,30 +286,14 @@ void SysexManager::slotUpdateFw()
         // Its port failed and does not open again: the update can be tried again.
         qDebug() << "firmware not sent: the device's port cannot be opened";
         updateRequested = false;
-        Q_EMIT signalFwUpdateNotSent();
+        Q_EMIT signalFwPortNotOpened(portName);
         return;
     }
     dropLinks();
     Q_EMIT signalStopTimer();
     qDebug() << "firmware should begin updating";
-    firmwareGoingOut = true;
-    sendToDevice(firmware);
     fwUpdated = true;
-}
-
-void SysexManager::slotOutputFailed(QString name)
-{
-    if (name != portName || !firmwareGoingOut) {
-        return;
-    }
-    // The device is still there with the firmware it had: the update is offered again, and its
-    // replies are heard again.
-    qDebug() << "firmware not sent: the device's port failed while it went out";
-    firmwareGoingOut = false;
-    fwUpdated = false;
-    updateRequested = false;
-    makeLinks();
-    Q_EMIT signalFwUpdateNotSent();
+    sendFollowed(firmware.data(), firmware.size());
 }
 
 void SysexManager::refuseUnreadableFirmwareFile()
@@ -327,51 +308,74 @@ void SysexManager::refuseUnreadableFirmwareFile()
 void SysexManager::slotResetVariables()
 {
     Q_EMIT signalStopTimer();
-    connected = false;
-    firmwareGoingOut = false;
+    // The update is over, not the connection: its ports are still open, and the device is asked
+    // for its firmware as at any connection.
+    connected = midiManager->holdsOutput(portName);
     firmwareOk = false;
     updateRequested = false;
     fwUpdated = false;
     updateCancelled = false;
+    makeLinks();
+    slotSendFwQuery();
 }
 
 void SysexManager::slotSendSettingsOrPresetImage(char* presetOrSettingsImage, int length)
 {
     qDebug() << "send presets.";
+    sendFollowed(presetOrSettingsImage, length);
+}
+
+void SysexManager::sendFollowed(char* bytes, int length)
+{
     send.total += length;
-    // The port that took the send's first images is gone (its device went): the send has failed,
+    // The port that took the send's first part is gone (its device went): the send has failed,
     // and nothing more of it goes out.
     send.broken = send.broken || (send.opening != 0 && midiManager->outputOpening(portName) != send.opening);
     if (!send.broken) {
-        midiManager->outputSysEx(portName, reinterpret_cast<unsigned char*>(presetOrSettingsImage), length);
+        midiManager->outputSysEx(portName, reinterpret_cast<unsigned char*>(bytes), length);
     }
 }
 
 void SysexManager::beginSend()
 {
-    send = SendProgress();
-    sendClock.start();
-    arrivals = { { 0, 0 } };
     // Listed, its port failed and does not open again: the send cannot go out. A device no longer
     // listed is one that went, which the connection shows.
-    if (midiManager->openOutputForSending(portName) == MidiManager::OutputForSending::DoesNotOpen) {
+    if (beginFollowing(Cargo::Setlist) == MidiManager::OutputForSending::DoesNotOpen) {
         qDebug() << "____ERROR: Cannot send the setlist to" << portName << "-- its port does not open.";
+    }
+}
+
+MidiManager::OutputForSending SysexManager::beginFollowing(Cargo cargo)
+{
+    send = SendProgress();
+    send.cargo = cargo;
+    sendClock.start();
+    arrivals = { { 0, 0 } };
+    const MidiManager::OutputForSending port = midiManager->openOutputForSending(portName);
+    if (port == MidiManager::OutputForSending::DoesNotOpen) {
         send.followed = true;
         send.broken = true;
-        return;
+        return port;
     }
     send.opening = midiManager->outputOpening(portName);
-    if (const auto delivery = midiManager->outputDelivery(portName)) {
+    if (const auto delivery = midiManager->trackOutput(send.opening).delivery) {
         send.followed = true;
         send.start = delivery->given;
+        deliveredAtStart = delivery->delivered;
         sendFollower->start();
     }
+    return port;
 }
 
 bool SysexManager::sendGoingOut()
 {
     followSend();
     return send.followed && !send.broken && send.arrived < send.total;
+}
+
+bool SysexManager::firmwareGoingOut()
+{
+    return send.cargo == Cargo::Firmware && sendGoingOut();
 }
 
 void SysexManager::stopSend()
@@ -398,30 +402,74 @@ void SysexManager::followSend()
         sendFollower->stop();
         return;
     }
-    const auto delivery = midiManager->outputDelivery(portName);
-    // A port opened anew never had the send's bytes, whatever it counts.
-    if (!delivery || midiManager->outputOpening(portName) != send.opening) {
-        send.broken = true;
-        sendFollower->stop();
-        return;
+    const MidiManager::OutputTrack port = midiManager->trackOutput(send.opening);
+    if (port.delivery) {
+        send.arrived = std::clamp(port.delivery->delivered - send.start, qint64(0), send.total);
     }
-    send.arrived = std::clamp(delivery->delivered - send.start, qint64(0), send.total);
-    if (send.arrived < send.total && sendStalled(sendElapsedMs())) {
-        dropUnsent(qPrintable(QStringLiteral("the device took %1 of its bytes in the last %2 s")
-                                  .arg(send.arrived - arrivals.front().arrived)
-                                  .arg(stallWindowMs / 1000)));
+    const bool working = port.working && port.delivery;
+    const qint64 elapsedMs = sendElapsedMs();
+    // A port that failed or closed (or was opened anew) takes no more of the send: what it had
+    // sent on by then is what arrived.
+    if (!working && send.arrived < send.total) {
+        if (send.cargo == Cargo::Firmware && port.deviceGone && mayHaveHadTheRest()) {
+            send.arrived = send.total;
+        } else {
+            send.broken = true;
+        }
+    } else if (working && send.arrived < send.total
+        && sendStalled(elapsedMs, port.delivery->delivered - deliveredAtStart)) {
+        dropUnsent(qPrintable(QStringLiteral("the device took %1 bytes in the last %2 s")
+                                  .arg(arrivals.back().progress - arrivals.front().progress)
+                                  .arg(double(elapsedMs - arrivals.front().elapsedMs) / 1000, 0, 'f', 2)));
+    }
+    if (send.broken || send.arrived == send.total) {
+        sendFollower->stop();
+        concludeSend();
     }
 }
 
-bool SysexManager::sendStalled(qint64 elapsedMs)
+bool SysexManager::mayHaveHadTheRest() const
 {
-    arrivals.push_back({ elapsedMs, send.arrived });
+    const Arrival& first = arrivals.front();
+    const Arrival& last = arrivals.back();
+    const qint64 spanMs = last.elapsedMs - first.elapsedMs;
+    // The port sees the device gone at its next look, a scheduling delay perhaps later: what the
+    // device took meanwhile, at the pace it had, is not counted.
+    const qint64 unseenMs = 3 * MidiOutputPort::inFlightLookMs;
+    return spanMs > 0 && (send.total - send.arrived) * spanMs <= (last.progress - first.progress) * unseenMs;
+}
+
+void SysexManager::concludeSend()
+{
+    if (send.cargo != Cargo::Firmware) {
+        return;
+    }
+    if (!send.broken) {
+        qDebug() << "firmware sent whole:" << send.total << "bytes";
+        Q_EMIT signalFwTransferred();
+        return;
+    }
+    // The device keeps the firmware it had: its replies are heard again, and an old version
+    // brings the offer back.
+    qDebug() << "firmware not sent whole:" << send.arrived << "of" << send.total << "bytes arrived";
+    fwUpdated = false;
+    updateRequested = false;
+    makeLinks();
+    Q_EMIT signalFwNotWhole(portName, send.arrived, send.total);
+    slotQueryTimeout();
+}
+
+bool SysexManager::sendStalled(qint64 elapsedMs, qint64 progress)
+{
+    arrivals.push_back({ elapsedMs, progress });
     while (arrivals.size() > 1 && arrivals[1].elapsedMs <= elapsedMs - stallWindowMs) {
         arrivals.pop_front();
     }
     const Arrival& oldest = arrivals.front();
     const qint64 spanMs = elapsedMs - oldest.elapsedMs;
-    return spanMs >= stallWindowMs && (send.arrived - oldest.arrived) * 1000 < leastBytesPerSecond * spanMs;
+    // Either count may be a look old: the span between them is judged one look short.
+    return spanMs >= stallWindowMs
+        && (progress - oldest.progress) * 1000 < leastBytesPerSecond * (spanMs - followIntervalMs);
 }
 
 void SysexManager::dropUnsent(const char* why)

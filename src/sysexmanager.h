@@ -32,9 +32,6 @@ public:
     bool updateRequested = false;
     bool fwUpdated = false;
     bool updateCancelled = false;
-    // The firmware file has been handed to the port, and the device has neither gone (to restart
-    // with it) nor failed.
-    bool firmwareGoingOut = false;
     QTimer* queryTimer = nullptr;
     // Runs the accepted update once its wait is over; started again, the wait starts again.
     QTimer* updateDelay = nullptr;
@@ -42,8 +39,11 @@ public:
     // ends.
     MidiManager* midiManager = nullptr;
 
-    // A send of the settings and preset images, as far as the device's port can tell.
+    // What a send carries: the settings and preset images, or the firmware file.
+    enum class Cargo { Setlist, Firmware };
+    // A send, as far as the device's port can tell.
     struct SendProgress {
+        Cargo cargo = Cargo::Setlist;
         // The port tells what its device has, or there was no open port for the send; of a send
         // not followed nothing more is known.
         bool followed = false;
@@ -66,7 +66,10 @@ public:
     // Whether the send's bytes may still arrive: they are followed, not all there yet, the port
     // still the same and alive, and the device taking them at a tenth of MIDI's pace or more.
     bool sendGoingOut();
-    // Ends a send still going out: what has not gone out yet is dropped.
+    // The firmware file is followed on its way and the device does not have it all yet.
+    bool firmwareGoingOut();
+    // Ends a send still going out, the setlist's or the firmware's: what has not gone out yet is
+    // dropped, and nothing more is told of it.
     void stopSend();
     // Since the last send began (with none, the longest time there is).
     qint64 sendElapsedMs() const;
@@ -82,9 +85,13 @@ Q_SIGNALS:
     void signalStopTimer();
     // The firmware file at the path is missing or cannot be read: the update sent nothing.
     void signalFwFileUnreadable(QString path);
-    // The device is listed but its port cannot be opened, or failed while the file went out: the
-    // update did not reach the device.
-    void signalFwUpdateNotSent();
+    // The device is listed but its port cannot be opened: nothing of the update was sent.
+    void signalFwPortNotOpened(QString portName);
+    // The port failed, stalled or went before the device had the whole firmware file: of its total
+    // bytes the device had arrived.
+    void signalFwNotWhole(QString portName, qint64 arrived, qint64 total);
+    // The device has the whole firmware file, as its port tells.
+    void signalFwTransferred();
 
 public Q_SLOTS:
     void slotStartTimer(int ms);
@@ -100,17 +107,26 @@ public Q_SLOTS:
     void slotUpdateFw();
     void slotResetVariables();
     void slotSendSettingsOrPresetImage(char* presetOrSettingsImage, int length);
-    void slotOutputFailed(QString name);
 
 private:
     void makeLinks();
     void dropLinks();
     void sendToDevice(QByteArray bytes);
     void refuseUnreadableFirmwareFile();
+    // Starts following a send of that cargo on the device's port, opened for it where it waits to
+    // be opened again; a port that does not open has failed the send.
+    MidiManager::OutputForSending beginFollowing(Cargo cargo);
+    // Hands one part of the send to the port, unless its port has already gone.
+    void sendFollowed(char* bytes, int length);
     void followSend();
-    // Whether the device took fewer of the send's bytes over the last stall window than its
-    // least pace allows; once the send is that old.
-    bool sendStalled(qint64 elapsedMs);
+    // Once a followed send has arrived whole or failed: tells what became of the firmware.
+    void concludeSend();
+    // The device went right as the firmware's last bytes left the port: within what its pace let
+    // it take since the port's last look, it may have had them all, and restarts with them.
+    bool mayHaveHadTheRest() const;
+    // Whether the device took fewer bytes over the last stall window than its least pace allows;
+    // once the send is that old.
+    bool sendStalled(qint64 elapsedMs, qint64 progress);
     void dropUnsent(const char* why);
 
     // The stored firmware query, sent as it is.
@@ -121,11 +137,15 @@ private:
     QElapsedTimer sendClock;
     // Follows the send while it goes out, whatever loop the window runs meanwhile.
     QTimer* sendFollower = nullptr;
+    // What the device had sent on when the send began: its pace counts every byte it takes since,
+    // so bytes queued before the send do not make the send's own look stalled.
+    qint64 deliveredAtStart = 0;
     struct Arrival {
         qint64 elapsedMs;
-        qint64 arrived;
+        // The bytes the device took since the send began.
+        qint64 progress;
     };
-    // The send's arrivals over the last stall window, the oldest at or before its start.
+    // The looks over the last stall window, the oldest at or before its start.
     std::deque<Arrival> arrivals;
 };
 

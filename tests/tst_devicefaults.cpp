@@ -36,14 +36,6 @@ QByteArray garbageSysex(int dataBytes)
     return message + QByteArray(1, '\xF7');
 }
 
-QByteArray statusReplyOf(const VanteloFirmware &firmware)
-{
-    VirtualMidiSystem unused;
-    SimulatedVantelo device(&unused);
-    device.firmware = firmware;
-    return device.statusReply();
-}
-
 } // namespace
 
 class TestDeviceFaults : public QObject
@@ -240,7 +232,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("panelOpens");
 
         const QString device = SimulatedVantelo::portName;
-        const QByteArray current = statusReplyOf(VanteloFirmware::current());
+        const QByteArray current = SimulatedVantelo::statusReplyOf(VanteloFirmware::current());
         QTest::newRow("garbage") << device << garbageSysex(120) << "Unknown" << true;
         QTest::newRow("not SysEx") << device << QByteArray::fromHex("903c7f") << QString() << false;
         QTest::newRow("empty SysEx") << device << QByteArray::fromHex("f0f7") << "Unknown" << false;

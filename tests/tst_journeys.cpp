@@ -574,6 +574,40 @@ private Q_SLOTS:
         QCOMPARE(editor->device->presetRecords.join(), EditorUnderTest::recordsOf(savedPresets({"Lead"})));
     }
 
+    // Confirmed complete, the update leaves the device connected as before: what it overwrote on
+    // the device is marked to be sent again, every send after it is offered and clears the marks
+    // of what it carried, and later changes are marked again.
+    void updateCompleteLeavesTheDeviceConnected()
+    {
+        EditorUnderTest::stageFirmwareFile();
+        editor->device->firmware = VanteloFirmware::earlier().last();
+        EditorUnderTest::writeStore({EditorUnderTest::preset("Lead"), EditorUnderTest::preset("Bass", 36)});
+        EditorUnderTest::writeSetlist({"Lead"});
+        startConnected();
+        QTRY_VERIFY(window->fwoodDialog->isVisible());
+        QSignalSpy cameBack(editor->device.get(), &SimulatedVantelo::cameBack);
+        EditorUnderTest::button(window->fwoodDialog, "update")->click();
+        QVERIFY(cameBack.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(window->fwUpdateCompleteDialog->isVisible(), 5000);
+        EditorUnderTest::button(window->fwUpdateCompleteDialog, "ok")->click();
+
+        QCOMPARE(window->tabArea->tabText(2), QString("*Setlist"));
+        QCOMPARE(window->tabArea->tabText(3), QString("*Settings"));
+        QCOMPARE(editor->find<QLabel>("connected")->text(), QString("IS CONNECTED"));
+        for (int sendAfterTheUpdate = 0; sendAfterTheUpdate < 2; ++sendAfterTheUpdate) {
+            send();
+            QCOMPARE(window->tabArea->tabText(2), QString("Setlist"));
+            QCOMPARE(window->tabArea->tabText(3), QString("Settings"));
+            QCOMPARE(editor->device->presetRecords.join(), EditorUnderTest::recordsOf(savedPresets({"Lead"})));
+        }
+        QVERIFY(window->firmwareAction->isEnabled());
+        choose(slotMenu(1), "Bass");
+        QCOMPARE(window->tabArea->tabText(2), QString("*Setlist"));
+        send();
+        QCOMPARE(editor->device->presetRecords.join(), EditorUnderTest::recordsOf(savedPresets({"Lead", "Bass"})));
+        QCOMPARE(window->tabArea->tabText(2), QString("Setlist"));
+    }
+
     // Closing the window while a send waits for the device: the saved preset, the compacted
     // setlist and the settings are all on disk; an edit never saved is dropped.
     void quitDuringASend()

@@ -106,7 +106,7 @@ private Q_SLOTS:
     void channelMessages();
     void failedPortWaitsLongerWhileItKeepsFailing_data();
     void failedPortWaitsLongerWhileItKeepsFailing();
-    void failedOutputTellsNoDeliveryBeforeItIsClosed();
+    void failedOutputKeepsWhatItLastToldOnceClosed();
 
 private:
     void startManager();
@@ -447,21 +447,37 @@ void TestMidiManager::failedPortWaitsLongerWhileItKeepsFailing()
     QCOMPARE(MidiManager::reopenWaitMs(failuresInARow), waitMs);
 }
 
-// What a failed port still counts is not what its device has: it tells none, even before the next
-// port-list read closes it.
-void TestMidiManager::failedOutputTellsNoDeliveryBeforeItIsClosed()
+// A failed port takes nothing more: what it last told is what its device had, and stays known once
+// the port-list read has closed it, also after the port was opened anew.
+void TestMidiManager::failedOutputKeepsWhatItLastToldOnceClosed()
 {
     CountingOutputService service;
     MidiService::install(&service);
     manager = std::make_unique<MidiManager>(nullptr);
     QVERIFY(manager->openOutputDevice(devicePort));
+    const quint64 opening = manager->outputOpening(devicePort);
     QByteArray bytes = sysex;
     manager->outputSysEx(devicePort, reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
-    QCOMPARE(manager->outputDelivery(devicePort)->delivered, qint64(sysex.size()));
+    QVERIFY(manager->trackOutput(opening).working);
 
     service.portFailed = true;
+    const auto checkFailed = [&] {
+        const MidiManager::OutputTrack track = manager->trackOutput(opening);
+        QVERIFY(!track.working);
+        QVERIFY(track.deviceGone);
+        QCOMPARE(track.delivery->delivered, qint64(sysex.size()));
+    };
     QVERIFY(manager->isOutputOpen(devicePort));
-    QVERIFY(!manager->outputDelivery(devicePort));
+    checkFailed();
+    manager->getOutputDevices();
+    QVERIFY(!manager->isOutputOpen(devicePort));
+    checkFailed();
+
+    service.portFailed = false;
+    QVERIFY(manager->openOutputDevice(devicePort));
+    QVERIFY(manager->outputOpening(devicePort) != opening);
+    QVERIFY(manager->trackOutput(manager->outputOpening(devicePort)).working);
+    checkFailed();
     manager.reset();
 }
 

@@ -64,6 +64,8 @@ private Q_SLOTS:
     void portWorkingAgainFailsAfreshAtItsNextFailure();
     void closingThePortsEndsTheWaitForAReopen();
     void sendIsNotCountedFromAPortOpenedAnew();
+    void leastPaceIsJudgedOverTheLooksCompared_data();
+    void leastPaceIsJudgedOverTheLooksCompared();
 
 private:
     // Starts the link with the main window's connections, waits for the first poll's report and
@@ -329,11 +331,36 @@ void TestRawDeviceLink::sendIsNotCountedFromAPortOpenedAnew()
     // Not the send's: the bytes of what goes out after it.
     QByteArray later = presetImage() + presetImage();
     link->midiManager->outputSysEx(devicePort, reinterpret_cast<unsigned char *>(later.data()), later.size());
-    QTRY_COMPARE(link->midiManager->outputDelivery(devicePort)->delivered, 2 * presetImage().size());
+    QTRY_COMPARE(link->midiManager->trackOutput(link->midiManager->outputOpening(devicePort)).delivery->delivered,
+        2 * presetImage().size());
 
     QVERIFY(!link->sendGoingOut());
     QVERIFY(link->sendProgress().broken);
     QVERIFY(link->sendProgress().arrived < link->sendProgress().total);
+}
+
+void TestRawDeviceLink::leastPaceIsJudgedOverTheLooksCompared_data()
+{
+    QTest::addColumn<int>("bytesPerSecond");
+    QTest::addColumn<bool>("stalled");
+    QTest::newRow("a little above a tenth of MIDI's pace") << 320 << false;
+    QTest::newRow("below it") << 250 << true;
+}
+
+// The device's buffer sends a send on a little above the least pace: however the looks fall in
+// the two seconds judged, it gets the whole send. A little below that pace, the send is stopped.
+void TestRawDeviceLink::leastPaceIsJudgedOverTheLooksCompared()
+{
+    QFETCH(int, bytesPerSecond);
+    QFETCH(bool, stalled);
+    midi->device.setOutputBuffer(4096, bytesPerSecond);
+    startConnected();
+    link->beginSend();
+    send(presetImage().left(1200));
+
+    QTRY_VERIFY_WITH_TIMEOUT(!link->sendGoingOut(), 10000);
+    QCOMPARE(link->sendProgress().broken, stalled);
+    QCOMPARE(link->sendProgress().arrived == link->sendProgress().total, !stalled);
 }
 
 QTEST_MAIN(TestRawDeviceLink)

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void portKeepsItsOwnCopyOfTheBytes();
     void failurePartWayIsLoggedAndDropsTheRest_data();
     void failurePartWayIsLoggedAndDropsTheRest();
+    void writeFailureDropsWhatTheDevicesBufferHolds();
     void closingWhileDrainingIsBounded();
     void closingWithTheDevicesBufferFullIsBounded_data();
     void closingWithTheDevicesBufferFullIsBounded();
@@ -173,7 +174,36 @@ void TestRawMidiOutputPort::failurePartWayIsLoggedAndDropsTheRest()
     // Nothing was left to drop: closing after a failure does not wait for its grace.
     QVERIFY(closing.elapsed() < RawMidiOutputPort::closingGrace.count());
     QCOMPARE(device.received(), image.left(5000));
-    QCOMPARE(device.discardCount(), 0);
+}
+
+// A write fails while the device's buffer still holds bytes at MIDI's pace: the buffer is dropped
+// with the queue, so the device gets nothing after the failure, the port's count is what it got,
+// and closing the port does not wait for the buffer.
+void TestRawMidiOutputPort::writeFailureDropsWhatTheDevicesBufferHolds()
+{
+    StandInRawMidi device;
+    device.setOutputBuffer(4096, 3125);
+    device.failAfter(4096 + 600, -EIO);
+    const QByteArray image = sysexStream(14307, 14307, 9);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^____ERROR: Cannot send sysex to .+")));
+    QTest::ignoreMessage(QtDebugMsg,
+        QRegularExpression(QStringLiteral("^____ERROR: Stopping the send to \"Vantelo Port 1\" with \\d+ bytes not yet "
+                                          "sent: they are dropped\\.$")));
+    QElapsedTimer closing;
+    {
+        RawMidiOutputPort port(device.open(RawMidiDirection::Output), devicePort);
+        send(port, image);
+        QTRY_VERIFY_WITH_TIMEOUT(port.failed(), 5000);
+        QVERIFY(!port.deviceGone());
+        QCOMPARE(device.buffered(), qsizetype(0));
+        const qsizetype received = device.received().size();
+        QVERIFY(received > 0 && received < 4096 + 600);
+        QCOMPARE(port.delivery()->delivered, qint64(received));
+        QCOMPARE(device.discardCount(), 1);
+        closing.start();
+    }
+    QVERIFY(closing.elapsed() < 200);
+    QCOMPARE(device.received(), image.left(static_cast<int>(device.received().size())));
 }
 
 void TestRawMidiOutputPort::closingWhileDrainingIsBounded()

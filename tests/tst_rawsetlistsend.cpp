@@ -27,9 +27,18 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <ctime>
 #include <memory>
 
 namespace {
+
+// The processor time the calling thread has used.
+qint64 threadCpuMilliseconds()
+{
+    timespec used {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return qint64(used.tv_sec) * 1000 + used.tv_nsec / 1000000;
+}
 
 // 31,250 baud at ten bits a byte.
 constexpr int midiBytesPerSecond = 3125;
@@ -53,6 +62,8 @@ private Q_SLOTS:
     void deviceGoneMidSendKeepsTheMarksAndSaysHowMuchArrived();
     void deviceAtAThirdOfMidiPaceGetsItAll();
     void stalledDeviceGetsNoFurtherByteOfTheSend();
+    void writesFailingMidSendCountWhatArrivedAndNothingFollows();
+    void nothingElseGoesOutDuringASendWhateverThePortLists();
     void lastBytesHeldInTheDevicesBufferHaveNotArrived();
     void sendWhileThePortWaitsToBeOpenedAgain_data();
     void sendWhileThePortWaitsToBeOpenedAgain();
@@ -332,7 +343,8 @@ void TestRawSetlistSend::changeDuringTheSendStaysMarked()
 }
 
 // A device at a third of a MIDI cable's pace takes longer than the bytes' time at MIDI's pace,
-// and keeps taking them: the send goes on until it has them all.
+// and keeps taking them: the send goes on until it has them all. The window waits for it without
+// keeping its thread busy.
 void TestRawSetlistSend::deviceAtAThirdOfMidiPaceGetsItAll()
 {
     midi->device.setOutputBuffer(4096, midiBytesPerSecond / 3);
@@ -341,9 +353,13 @@ void TestRawSetlistSend::deviceAtAThirdOfMidiPaceGetsItAll()
     receivedBefore = midi->device.received().size();
     QElapsedTimer sending;
     sending.start();
+    const qint64 cpuBefore = threadCpuMilliseconds();
     clickSend();
+    const qint64 cpuUsed = threadCpuMilliseconds() - cpuBefore;
 
     QVERIFY(sending.elapsed() >= (sentImages.size() - 4096) * 1000 / (midiBytesPerSecond / 3));
+    QVERIFY2(cpuUsed * 100 < sending.elapsed() * 15,
+        qPrintable(QStringLiteral("%1 ms busy in %2 ms").arg(cpuUsed).arg(sending.elapsed())));
     QVERIFY(midi->device.received().contains(sentImages));
     QCOMPARE(setlistTitle(), QStringLiteral("Setlist"));
     QVERIFY(!window->fileNoticeDialog->isVisible());
@@ -376,6 +392,63 @@ void TestRawSetlistSend::stalledDeviceGetsNoFurtherByteOfTheSend()
     QVERIFY(firstImages.startsWith(arrived));
     QCOMPARE(setlistTitle(), QStringLiteral("Setlist"));
     QVERIFY(!window->fileNoticeDialog->isVisible());
+}
+
+// The device's writes fail 1.5 s into the send, its buffer still full: the buffer is dropped with
+// the rest, so the notice counts exactly what the device got and none of the send follows it.
+void TestRawSetlistSend::writesFailingMidSendCountWhatArrivedAndNothingFollows()
+{
+    midi->device.setOutputBuffer(4096, midiBytesPerSecond);
+    startConnected();
+    changeSetlist();
+    receivedBefore = midi->device.received().size();
+    midi->device.failAfter(receivedBefore + 4096 + midiBytesPerSecond * 3 / 2, -EIO);
+    clickSend();
+
+    QCOMPARE(midi->device.buffered(), qsizetype(0));
+    const qsizetype receivedOfSend = midi->device.received().size() - receivedBefore;
+    QCOMPARE(setlistTitle(), QStringLiteral("*Setlist"));
+    checkCutSendNotice(receivedOfSend);
+    QVERIFY(window->fileNoticeDialog->findChild<QLabel *>("problem")->text().startsWith(
+        QStringLiteral("%1 of ").arg(receivedOfSend)));
+    QCOMPARE(midi->device.received().size() - receivedBefore, receivedOfSend);
+}
+
+// While the image goes out another port comes and goes: Send and the firmware command stay off,
+// nothing but the images reaches the device, and both come back at the send's end.
+void TestRawSetlistSend::nothingElseGoesOutDuringASendWhateverThePortLists()
+{
+    midi->device.setOutputBuffer(4096, midiBytesPerSecond / 2);
+    startConnected();
+    changeSetlist();
+    QSignalSpy connections(window->sysexManager, SIGNAL(signalConnected(bool)));
+    const QString otherPort = QStringLiteral("Other Port 1");
+    QList<bool> offeredDuringTheSend;
+    int reported = 0;
+    onceReceived(1000, [&] {
+        midi->setPortNames({StandInRawMidiService::devicePort, otherPort});
+        QTimer *portLists = new QTimer(window.get());
+        connect(portLists, &QTimer::timeout, this, [&, portLists] {
+            if (connections.count() == reported) {
+                return;
+            }
+            reported = connections.count();
+            offeredDuringTheSend << sendButton()->isEnabled() << window->firmwareAction->isEnabled();
+            if (reported == 1) {
+                midi->setPortNames({StandInRawMidiService::devicePort});
+            } else {
+                portLists->stop();
+            }
+        });
+        portLists->start(10);
+    });
+    clickSend();
+
+    QCOMPARE(offeredDuringTheSend, QList<bool>({false, false, false, false}));
+    QCOMPARE(midi->device.received().mid(receivedBefore), sentImages);
+    QVERIFY(sendButton()->isEnabled());
+    QVERIFY(window->firmwareAction->isEnabled());
+    QCOMPARE(setlistTitle(), QStringLiteral("Setlist"));
 }
 
 // Everything has left the editor, but the device's buffer keeps the last 64 bytes, the image's
@@ -437,7 +510,7 @@ void TestRawSetlistSend::updateWhileThePortWaitsToBeOpenedAgain_data()
 }
 
 // The same for a firmware update whose wait ends then: the file goes out through the port opened
-// at once, or the offer is back, not the progress panel, also when the opened port fails at its
+// at once, or a notice takes the progress panel's place, also when the opened port fails at its
 // first write.
 void TestRawSetlistSend::updateWhileThePortWaitsToBeOpenedAgain()
 {
@@ -461,9 +534,20 @@ void TestRawSetlistSend::updateWhileThePortWaitsToBeOpenedAgain()
         QVERIFY(window->fwProgressDialog->isVisible());
         QTRY_VERIFY(midi->device.received().contains(firmware));
     } else {
-        QTRY_VERIFY(!window->fwProgressDialog->isVisible());
-        QVERIFY(window->fwoodDialog->isVisible());
+        // The progress panel gives way to a notice of what reached the device.
+        QTRY_VERIFY(window->fileNoticeDialog->isVisible());
+        QVERIFY(!window->fwProgressDialog->isVisible());
         QVERIFY(window->overlay->isVisible());
+        const auto text = [this](const char *label) { return window->fileNoticeDialog->findChild<QLabel *>(label)->text(); };
+        if (opens) {
+            QCOMPARE(text("heading"), QStringLiteral("The firmware did not reach the Vantelo whole."));
+            QCOMPARE(text("problem"),
+                QStringLiteral("0 of %1 bytes arrived. Update the firmware again once the Vantelo is connected.")
+                    .arg(firmware.size()));
+        } else {
+            QCOMPARE(text("heading"), QStringLiteral("The firmware could not be updated."));
+            QCOMPARE(text("problem"), QStringLiteral("Its port could not be opened. Nothing was sent to the Vantelo."));
+        }
         QVERIFY(!window->sysexManager->fwUpdated);
         QVERIFY(!window->sysexManager->updateRequested);
         QCOMPARE(midi->device.received().size(), receivedBefore);

@@ -303,13 +303,15 @@ void TestSysexManager::updateRunsThroughDisconnectAndReconnect()
     QCOMPARE(panels.count(), 0);
     QCOMPARE(device->rejected, QStringList());
 
-    // The completion panel's ok: nothing more goes out until the output list changes.
+    // The completion panel's ok: the device is still connected, asked again as at a connection,
+    // and its matching reply is not a second update's end.
+    const int queries = device->queriesReceived;
     link->slotResetVariables();
-    QVERIFY(!link->connected);
+    QVERIFY(link->connected);
     QVERIFY(!link->fwUpdated);
-    const int sent = midi->sentMessages(devicePort).size();
-    link->slotSendFwQuery();
-    QCOMPARE(midi->sentMessages(devicePort).size(), sent);
+    QTRY_VERIFY(link->firmwareOk);
+    QCOMPARE(device->queriesReceived, queries + 1);
+    QCOMPARE(finished.count(), 1);
     QCOMPARE(midi->openPortCount(VirtualMidiSystem::Output, devicePort), 1);
 }
 

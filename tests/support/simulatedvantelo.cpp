@@ -86,10 +86,15 @@ bool SimulatedVantelo::pluggedIn() const
     return present;
 }
 
+QByteArray SimulatedVantelo::statusReplyOf(const VanteloFirmware& firmware)
+{
+    return SysexWire::message(
+        identification, replyPacketStart, SysexWire::decodedPacket(statusType, { firmware.statusBlock() }));
+}
+
 QByteArray SimulatedVantelo::statusReply() const
 {
-    const QByteArray whole = SysexWire::message(
-        identification, replyPacketStart, SysexWire::decodedPacket(statusType, { firmware.statusBlock() }));
+    const QByteArray whole = statusReplyOf(firmware);
     if (reply == Reply::Truncated) {
         return whole.left(1 + truncatedDataBytes) + QByteArray(1, '\xF7');
     }

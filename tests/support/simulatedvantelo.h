@@ -43,6 +43,8 @@ public:
 
     // The status reply it sends now, as built from the packet format.
     QByteArray statusReply() const;
+    // The well-formed status reply of that firmware.
+    static QByteArray statusReplyOf(const VanteloFirmware& firmware);
 
     int queriesReceived = 0;
     int firmwareLoads = 0;

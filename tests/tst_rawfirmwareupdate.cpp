@@ -1,0 +1,334 @@
+// The window's firmware update over the Vantelo's raw MIDI device, which tells how much of the
+// file the device has had: the update is followed as a setlist send is, a transfer that does not
+// arrive whole says so and leaves no panel without a button, and a close lets the file finish.
+#include "editorundertest.h"
+#include "mainwindow.h"
+#include "midimanager.h"
+#include "presetstorekit.h"
+#include "simulatedvantelo.h"
+#include "standinrawmidiservice.h"
+#include "sysexencoder.h"
+#include "sysexmanager.h"
+#include "testbundle.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include <cerrno>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// 31,250 baud at ten bits a byte.
+constexpr int midiBytesPerSecond = 3125;
+
+const QByteArray firmwareQuery(reinterpret_cast<const char *>(fw_query_syx), fw_query_syx_length);
+
+// A firmware file of SysEx messages of 400 bytes each, size bytes in all.
+QByteArray firmwareFileOf(int size)
+{
+    QByteArray file;
+    while (file.size() < size) {
+        QByteArray message(400, char(file.size() / 400 % 0x80));
+        message[0] = char(0xF0);
+        message[message.size() - 1] = char(0xF7);
+        file += message;
+    }
+    return file;
+}
+
+} // namespace
+
+class TestRawFirmwareUpdate : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void deviceThatHadTheWholeFileRestartsIntoUpdateComplete();
+    void transferCutShortEndsTheProgressWithItsNotice_data();
+    void transferCutShortEndsTheProgressWithItsNotice();
+    void closeDuringALongTransferWaitsUntilTheDeviceHasTheWholeFile();
+    void closeDuringATransferThatFailsLeavesTheWindowWithItsNotice();
+    void secondCloseDuringTheTransferClosesAtOnce();
+    void updateRightAfterAFailureNoPortPollSawGoesOutWhole();
+
+private:
+    // The window connected to a device that answers with the firmware before the update, its
+    // offer shown.
+    void startWithTheOfferShown();
+    // UPDATE, and the update's wait over at once: the file goes out.
+    void update();
+    // The device answers every query that reaches it with the status of firmware.
+    void answerQueries();
+    // Once the device has received this many bytes of the file, calls act, on the GUI thread.
+    void onceReceived(qsizetype bytesOfFile, std::function<void()> act);
+    QByteArray firmwareReceived() const;
+    void checkNotWholeNotice(qsizetype arrived);
+
+    std::unique_ptr<StandInRawMidiService> midi;
+    std::unique_ptr<MainWindow> window;
+    VanteloFirmware firmware = VanteloFirmware::named("27");
+    QByteArray firmwareFile;
+    qsizetype receivedBefore = 0;
+    qsizetype queriesAnswered = 0;
+    QTimer answering;
+    QTimer watch;
+};
+
+void TestRawFirmwareUpdate::init()
+{
+    EditorUnderTest::freshBundle();
+    EditorUnderTest::writeStore({EditorUnderTest::preset("Lead")});
+    EditorUnderTest::writeSetlist({"Lead"});
+    EditorUnderTest::stageFirmwareFile();
+    firmwareFile = TestBundle::readFile(TestBundle::firmwarePath());
+    firmware = VanteloFirmware::named("27");
+    queriesAnswered = 0;
+    midi = std::make_unique<StandInRawMidiService>();
+    MidiService::install(midi.get());
+    answerQueries();
+}
+
+void TestRawFirmwareUpdate::cleanup()
+{
+    answering.disconnect();
+    answering.stop();
+    watch.disconnect();
+    watch.stop();
+    window.reset();
+    MidiService::install(nullptr);
+    midi.reset();
+}
+
+void TestRawFirmwareUpdate::answerQueries()
+{
+    connect(&answering, &QTimer::timeout, this, [this] {
+        const QByteArray received = midi->device.received();
+        for (qsizetype at = received.indexOf(firmwareQuery, queriesAnswered); at >= 0;
+             at = received.indexOf(firmwareQuery, at + 1)) {
+            queriesAnswered = at + 1;
+            midi->device.give(SimulatedVantelo::statusReplyOf(firmware), 64);
+        }
+    });
+    answering.start(10);
+}
+
+void TestRawFirmwareUpdate::startWithTheOfferShown()
+{
+    window = std::make_unique<MainWindow>();
+    window->show();
+    QTRY_VERIFY(window->fwoodDialog->isVisible());
+    QCOMPARE(window->fwoodDialog->findChild<QLabel *>("found")->text(), QStringLiteral("27"));
+}
+
+void TestRawFirmwareUpdate::update()
+{
+    EditorUnderTest::button(window->fwoodDialog, "update")->click();
+    QVERIFY(window->fwProgressDialog->isVisible());
+    receivedBefore = midi->device.received().size();
+    window->sysexManager->updateDelay->stop();
+    window->sysexManager->slotUpdateFw();
+}
+
+void TestRawFirmwareUpdate::onceReceived(qsizetype bytesOfFile, std::function<void()> act)
+{
+    watch.disconnect();
+    connect(&watch, &QTimer::timeout, this, [this, bytesOfFile, act] {
+        if (firmwareReceived().size() >= bytesOfFile) {
+            watch.stop();
+            act();
+        }
+    });
+    watch.start(10);
+}
+
+QByteArray TestRawFirmwareUpdate::firmwareReceived() const
+{
+    return midi->device.received().mid(receivedBefore);
+}
+
+void TestRawFirmwareUpdate::checkNotWholeNotice(qsizetype arrived)
+{
+    QWidget *notice = window->fileNoticeDialog;
+    QTRY_VERIFY(notice->isVisible());
+    QVERIFY(!window->fwProgressDialog->isVisible());
+    QCOMPARE(notice->findChild<QLabel *>("heading")->text(),
+        QStringLiteral("The firmware did not reach the Vantelo whole."));
+    QCOMPARE(notice->findChild<QLabel *>("path")->text(), StandInRawMidiService::devicePort);
+    QCOMPARE(notice->findChild<QLabel *>("problem")->text(),
+        QStringLiteral("%1 of %2 bytes arrived. Update the firmware again once the Vantelo is connected.")
+            .arg(arrived)
+            .arg(firmwareFile.size()));
+    QVERIFY(!window->sysexManager->fwUpdated);
+}
+
+// The device restarts once it has the whole file and comes back with the new firmware: the
+// progress panel stays up until then, and the completion panel follows.
+void TestRawFirmwareUpdate::deviceThatHadTheWholeFileRestartsIntoUpdateComplete()
+{
+    midi->device.setOutputBuffer(4096, midiBytesPerSecond);
+    startWithTheOfferShown();
+    QSignalSpy transferred(window->sysexManager, SIGNAL(signalFwTransferred()));
+    update();
+    QVERIFY(transferred.wait());
+    QCOMPARE(firmwareReceived(), firmwareFile);
+
+    midi->device.replug();
+    midi->setPortNames({});
+    firmware = VanteloFirmware::current();
+    QTRY_COMPARE(window->findChild<QLabel *>("connected")->text(), QStringLiteral("IS NOT CONNECTED"));
+    QVERIFY(window->fwProgressDialog->isVisible());
+    midi->setPortNames({StandInRawMidiService::devicePort});
+    QTRY_VERIFY(window->fwUpdateCompleteDialog->isVisible());
+    QVERIFY(!window->fwProgressDialog->isVisible());
+    QVERIFY(!window->fileNoticeDialog->isVisible());
+}
+
+void TestRawFirmwareUpdate::transferCutShortEndsTheProgressWithItsNotice_data()
+{
+    QTest::addColumn<bool>("deviceGoes");
+    QTest::newRow("the device stalls") << false;
+    QTest::newRow("the device is unplugged and not back") << true;
+}
+
+// The device has 200 bytes of the file when it stops taking them, or goes for good: the progress
+// panel gives way to a notice of what arrived. A device still there is asked again, and its old
+// firmware brings the offer back.
+void TestRawFirmwareUpdate::transferCutShortEndsTheProgressWithItsNotice()
+{
+    QFETCH(bool, deviceGoes);
+    midi->device.setOutputBuffer(4096, midiBytesPerSecond);
+    startWithTheOfferShown();
+    midi->device.setDeliveryLimit(midi->device.received().size() + 200);
+    update();
+    // Gone once the port has counted what the device holds.
+    QTRY_COMPARE(window->sysexManager->sendProgress().arrived, qint64(200));
+    if (deviceGoes) {
+        midi->device.replug();
+        midi->setPortNames({});
+    }
+
+    checkNotWholeNotice(200);
+    QCOMPARE(midi->device.buffered(), qsizetype(0));
+    EditorUnderTest::button(window->fileNoticeDialog, "ok")->click();
+    if (deviceGoes) {
+        QTRY_COMPARE(window->findChild<QLabel *>("connected")->text(), QStringLiteral("IS NOT CONNECTED"));
+        QVERIFY(!window->overlay->isVisible());
+    } else {
+        midi->device.setDeliveryLimit(-1);
+        QTRY_VERIFY_WITH_TIMEOUT(window->fwoodDialog->isVisible(), 5000);
+        QCOMPARE(window->fwoodDialog->findChild<QLabel *>("oodLabel")->text(),
+            QStringLiteral("Your firmware is out of date."));
+    }
+    QCOMPARE(firmwareReceived().left(200), firmwareFile.left(200));
+    QVERIFY(!firmwareReceived().contains(firmwareFile.mid(200, 64)));
+}
+
+// A firmware file of 12 kB at a third of MIDI's pace, closed a second after it began arriving:
+// the panel says the window finishes the update, and the window closes once the device has it all.
+void TestRawFirmwareUpdate::closeDuringALongTransferWaitsUntilTheDeviceHasTheWholeFile()
+{
+    firmwareFile = firmwareFileOf(12000);
+    TestBundle::writeFile(TestBundle::firmwarePath(), firmwareFile);
+    midi->device.setOutputBuffer(4096, midiBytesPerSecond / 3);
+    startWithTheOfferShown();
+    LogCapture log;
+    QString shownWhileClosing;
+    bool heldOpen = false;
+    onceReceived(midiBytesPerSecond / 3, [&] {
+        heldOpen = !window->close() && window->isVisible();
+        shownWhileClosing = window->fwProgressDialog->findChild<QLabel *>("found")->text();
+    });
+    update();
+
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 30000);
+    QVERIFY(heldOpen);
+    QCOMPARE(shownWhileClosing, QStringLiteral("Finishing the update before closing..."));
+    QCOMPARE(firmwareReceived(), firmwareFile);
+    QVERIFY(!log.mentions(QStringLiteral("dropped")));
+    QCOMPARE(midi->device.openStreamCount(), 0);
+}
+
+// Closed while the file goes out, which then stalls: the window stays with the notice, and a
+// close after it closes at once.
+void TestRawFirmwareUpdate::closeDuringATransferThatFailsLeavesTheWindowWithItsNotice()
+{
+    midi->device.setOutputBuffer(4096, midiBytesPerSecond / 3);
+    startWithTheOfferShown();
+    midi->device.setDeliveryLimit(midi->device.received().size() + 300);
+    onceReceived(100, [this] { QVERIFY(!window->close()); });
+    update();
+
+    checkNotWholeNotice(300);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->fwProgressDialog->findChild<QLabel *>("found")->text(), QStringLiteral("Updating Firmware..."));
+    QVERIFY(window->close());
+    QVERIFY(!window->isVisible());
+}
+
+// A second close while the window finishes the update: it closes at once, and the rest of the
+// file is dropped, counted in the log.
+void TestRawFirmwareUpdate::secondCloseDuringTheTransferClosesAtOnce()
+{
+    firmwareFile = firmwareFileOf(12000);
+    TestBundle::writeFile(TestBundle::firmwarePath(), firmwareFile);
+    midi->device.setOutputBuffer(4096, midiBytesPerSecond / 3);
+    startWithTheOfferShown();
+    LogCapture log;
+    bool closedAtOnce = false;
+    onceReceived(500, [&] {
+        QVERIFY(!window->close());
+        closedAtOnce = window->close();
+    });
+    update();
+
+    QTRY_VERIFY(closedAtOnce);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(midi->device.buffered(), qsizetype(0));
+    QCOMPARE(midi->device.openStreamCount(), 0);
+    QVERIFY(firmwareReceived().size() < firmwareFile.size());
+    QCOMPARE(log.startingWith(QStringLiteral("____ERROR: Stopping the send to")).size(), 1);
+    QVERIFY(!window->fileNoticeDialog->isVisible());
+}
+
+// The port failed a moment ago, and no port poll has seen it yet: the update's own port read opens
+// it again, and the file goes out whole through the new opening. The failure of the opening before
+// it does not call the update off.
+void TestRawFirmwareUpdate::updateRightAfterAFailureNoPortPollSawGoesOutWhole()
+{
+    startWithTheOfferShown();
+    MidiManager *ports = window->sysexManager->midiManager;
+    const quint64 failing = ports->outputOpening(StandInRawMidiService::devicePort);
+    midi->device.failAfter(midi->device.received().size(), -EIO);
+    QByteArray probe(67, '\x10');
+    ports->outputSysEx(StandInRawMidiService::devicePort, reinterpret_cast<unsigned char *>(probe.data()), probe.size());
+    // Waited for without the event loop, which would run the port poll.
+    QElapsedTimer waited;
+    waited.start();
+    while (ports->trackOutput(failing).working && waited.elapsed() < 5000) {
+        std::this_thread::yield();
+    }
+    QVERIFY(!ports->trackOutput(failing).working);
+    midi->device.failAfter(-1, 0);
+    QSignalSpy transferred(window->sysexManager, SIGNAL(signalFwTransferred()));
+    update();
+
+    QVERIFY(ports->outputOpening(StandInRawMidiService::devicePort) != failing);
+    QVERIFY(transferred.wait());
+    QCOMPARE(firmwareReceived(), firmwareFile);
+    QVERIFY(window->sysexManager->fwUpdated);
+    QVERIFY(window->fwProgressDialog->isVisible());
+    QVERIFY(!window->fileNoticeDialog->isVisible());
+    QVERIFY(!window->fwoodDialog->isVisible());
+}
+
+QTEST_MAIN(TestRawFirmwareUpdate)
+#include "tst_rawfirmwareupdate.moc"
