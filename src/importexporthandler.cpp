@@ -533,7 +533,7 @@ bool ImportExportHandler::importOldEntry(const QVariantMap &entry, QStringList *
     // An entry without a usable name is named like a preset made from nothing.
     const QString oldName = importingPresetName.trimmed().isEmpty() ? convertedPresetMap.value(presetNameKey).toString()
                                                                     : importingPresetName;
-    const QString name = oldPresetName(oldName, *savedNames);
+    const QString name = oldPresetName(PresetInterface::withoutEmptySlotWord(oldName), *savedNames);
     convertedPresetMap.insert(presetNameKey, name);
     if (!presetInterface->appendPreset(convertedPresetMap)) {
         return false;

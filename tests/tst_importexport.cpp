@@ -249,6 +249,11 @@ private Q_SLOTS:
                               << "B";
         QTest::newRow("empty store") << QStringList {} << "B copy3"
                                      << "B copy3";
+        // The setlist's word for an empty slot is no preset's name.
+        QTest::newRow("empty slot word") << QStringList {"A"} << "[EMPTY]"
+                                         << "empty";
+        QTest::newRow("empty slot word, empty taken") << QStringList {"empty"} << "[EMPTY]"
+                                                      << "empty copy1";
     }
 
     void importNamesTheNewPresetUniquely()

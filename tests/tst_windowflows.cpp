@@ -654,8 +654,19 @@ private Q_SLOTS:
         QVERIFY(window->toolTipFilter.enabled);
     }
 
+    void saveAsPanelNamesANewPreset_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("taken name") << "Lead" << "Lead copy1";
+        // A preset named as an empty slot would show as one in the setlist and not be sent.
+        QTest::newRow("empty slot word") << "[EMPTY]" << "empty";
+    }
+
     void saveAsPanelNamesANewPreset()
     {
+        QFETCH(QString, typed);
+        QFETCH(QString, named);
         window = editor->start();
         form<QToolButton>("saveas")->click();
         QVERIFY(window->saveAsDialog->isVisible());
@@ -666,11 +677,11 @@ private Q_SLOTS:
         QVERIFY(save->isEnabled());
         name->clear();
         QVERIFY(!save->isEnabled());
-        QTest::keyClicks(name, "Lead");
+        QTest::keyClicks(name, typed);
         save->click();
         QVERIFY(!window->saveAsDialog->isVisible());
         QVERIFY(!window->overlay->isVisible());
-        QCOMPARE(form<QComboBox>("presetmenu")->currentText(), QString("Lead copy1"));
+        QCOMPARE(form<QComboBox>("presetmenu")->currentText(), named);
         QCOMPARE(window->presetInterface->currentPresetIndex, 3);
     }
 
