@@ -90,12 +90,13 @@ bool readJsonObject(const QString &path, QVariantMap *object, QString *problem)
         *problem = QStringLiteral("This file cannot be read: %1.").arg(file.errorString());
         return false;
     }
-    const QByteArray text = asUtf8(file.readAll());
+    const QByteArray read = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         qDebug() << "Cannot read" << path << file.errorString();
         *problem = QStringLiteral("This file cannot be read: %1.").arg(file.errorString());
         return false;
     }
+    const QByteArray text = asUtf8(read);
     if (std::optional<QVariantMap> fast = FastJson::readObject(text)) {
         *object = std::move(*fast);
         return true;
