@@ -29,8 +29,9 @@ bool CopyPasteHandler::hasCurrentPreset()
     return true;
 }
 
-void CopyPasteHandler::replaceCurrentPreset(const QVariantMap &preset)
+void CopyPasteHandler::replaceCurrentPreset(QVariantMap preset)
 {
+    preset.insert(presetNameKey, presetInterface->shownPreset().value(presetNameKey).toString());
     presetInterface->replaceShownPreset(preset);
     presetInterface->slotRecallPreset(presetInterface->currentPresetIndex);
     presetInterface->slotCheckSaveState();
@@ -52,11 +53,9 @@ void CopyPasteHandler::slotClearPreset()
     const QVariantMap blank = QJsonDocument::fromJson(blankFile.readAll()).toVariant().toMap();
     blankFile.close();
 
-    QVariantMap cleared
-        = PresetValues::asShown(presetInterface->withDefaultKeys(blank, PresetInterface::KeyChanges::Logged),
-            presetInterface->defaultPresetMap);
-    cleared.insert(presetNameKey, presetInterface->shownPreset().value(presetNameKey).toString());
-    replaceCurrentPreset(cleared);
+    replaceCurrentPreset(
+        PresetValues::asShown(presetInterface->withDefaultKeys(blank, PresetInterface::KeyChanges::Logged),
+            presetInterface->defaultPresetMap));
 }
 
 void CopyPasteHandler::slotCopyPreset()

@@ -33,8 +33,9 @@ public Q_SLOTS:
 private:
     // Whether a preset is shown (a stored one, or an empty store's); copy, paste and clear need one.
     bool hasCurrentPreset();
-    // Puts the preset in place of the shown one's working copy, then recalls and checks it.
-    void replaceCurrentPreset(const QVariantMap &preset);
+    // Puts the preset's values in place of the shown one's working copy, all but its name, then
+    // recalls and checks it: a preset keeps its own name, which the menus and the setlist know it by.
+    void replaceCurrentPreset(QVariantMap preset);
 };
 
 #endif // COPYPASTEHANDLER_H

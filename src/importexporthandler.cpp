@@ -16,6 +16,7 @@
 #include <QJsonParseError>
 #include <QScopedValueRollback>
 #include <QStringList>
+#include <QTextCodec>
 
 #include <algorithm>
 #include <optional>
@@ -25,6 +26,8 @@ namespace {
 const QString presetNameKey = QStringLiteral("preset_name");
 const QString presetFileExtension = QStringLiteral(".vantelopreset");
 const QString oldNameMarker = QStringLiteral(" V1.0 ");
+// The MIB number of UTF-8, as QTextCodec names encodings.
+constexpr int utf8Mib = 106;
 
 // Whether the text begins as the JSON documents read here do: with an object or an array, after
 // an optional UTF-8 byte order mark and the blanks JSON allows. A text that does not is no JSON
@@ -38,11 +41,38 @@ bool beginsAsJson(const QByteArray &text)
     return at < text.size() && (text.at(at) == '{' || text.at(at) == '[');
 }
 
+// A text editor's "Unicode" is UTF-16 or UTF-32 behind a byte order mark: such a text is read as
+// the UTF-8 it holds. Any other text is left as it is.
+QByteArray asUtf8(const QByteArray &text)
+{
+    const QTextCodec *codec = QTextCodec::codecForUtfText(text, nullptr);
+    if (!codec || codec->mibEnum() == utf8Mib) {
+        return text;
+    }
+    return codec->toUnicode(text).toUtf8();
+}
+
+// Whether the text is UTF-16 or UTF-32 without its byte order mark. JSON text begins with two
+// ASCII characters, which those put beside zero bytes: 00 xx 00 xx, xx 00 xx 00, 00 00 00 xx or
+// xx 00 00 00. UTF-8 text has no zero byte there.
+bool isWideTextWithoutMark(const QByteArray &text)
+{
+    static const QByteArrayList wideShapes = {"0x0x", "x0x0", "000x", "x000"};
+    QByteArray shape;
+    for (const char byte : text.left(4)) {
+        shape += byte == '\0' ? '0' : 'x';
+    }
+    return wideShapes.contains(shape);
+}
+
 // What the user is told of a text that does not parse as JSON.
 QString unparsedProblem(const QByteArray &text, const QJsonParseError &error)
 {
     if (text.trimmed().isEmpty()) {
         return QStringLiteral("This file is empty: it holds no preset.");
+    }
+    if (isWideTextWithoutMark(text)) {
+        return QStringLiteral("This file is not UTF-8 text: preset files are UTF-8.");
     }
     if (!beginsAsJson(text)) {
         return QStringLiteral("This file is not a preset file: it is not JSON.");
@@ -60,12 +90,13 @@ bool readJsonObject(const QString &path, QVariantMap *object, QString *problem)
         *problem = QStringLiteral("This file cannot be read: %1.").arg(file.errorString());
         return false;
     }
-    const QByteArray text = file.readAll();
+    const QByteArray read = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         qDebug() << "Cannot read" << path << file.errorString();
         *problem = QStringLiteral("This file cannot be read: %1.").arg(file.errorString());
         return false;
     }
+    const QByteArray text = asUtf8(read);
     if (std::optional<QVariantMap> fast = FastJson::readObject(text)) {
         *object = std::move(*fast);
         return true;
@@ -533,7 +564,7 @@ bool ImportExportHandler::importOldEntry(const QVariantMap &entry, QStringList *
     // An entry without a usable name is named like a preset made from nothing.
     const QString oldName = importingPresetName.trimmed().isEmpty() ? convertedPresetMap.value(presetNameKey).toString()
                                                                     : importingPresetName;
-    const QString name = oldPresetName(oldName, *savedNames);
+    const QString name = oldPresetName(PresetInterface::withoutEmptySlotWord(oldName), *savedNames);
     convertedPresetMap.insert(presetNameKey, name);
     if (!presetInterface->appendPreset(convertedPresetMap)) {
         return false;

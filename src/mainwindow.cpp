@@ -713,6 +713,12 @@ void MainWindow::slotCleanUpSetlist()
     presetInterface->slotCheckSaveState();
     if (presetInSetlistDirty) {
         presetInterface->slotSavePreset();
+        // A save the store file did not take leaves the preset unsaved: the device would get
+        // the stored preset, not the one shown. Nothing goes; SAVE and the marks stay.
+        if (presetInSetlistDirty) {
+            isSending = false;
+            return;
+        }
     }
     setlistTab->slotCleanUpSetlist();
     // No second send inside this one's wait.

@@ -468,6 +468,11 @@ QString PresetInterface::nextFreeNumberedName(const QString &stem, int number, c
     return result;
 }
 
+QString PresetInterface::withoutEmptySlotWord(const QString &name)
+{
+    return name == QLatin1String("[EMPTY]") ? QStringLiteral("empty") : name;
+}
+
 bool PresetInterface::ignoresCommandDuringImport(const char *command) const
 {
     if (importRunning) {
@@ -487,6 +492,8 @@ QString PresetInterface::slotAppendSuffixToNewPresetName(QString proposedName)
     if (!takenNames.isEmpty()) {
         proposedName = strippedNumberedSuffix(proposedName, copyMarker);
     }
+    // After the strip: "[EMPTY] copy2" strips to the word itself.
+    proposedName = withoutEmptySlotWord(proposedName);
     for (const QString &name : takenNames) {
         if (strippedNumberedSuffix(name, copyMarker) == proposedName) {
             ++count;

@@ -123,11 +123,37 @@ private Q_SLOTS:
 
         handler.slotPastePreset();
 
-        QCOMPARE(working(store, 1), working(store, 0));
-        QCOMPARE(working(store, 1).value("preset_name"), QVariant("A"));
+        QVariantMap copiedValues = working(store, 0);
+        copiedValues.insert("preset_name", "B");
+        QCOMPARE(working(store, 1), copiedValues);
         QCOMPARE(store.jsonMasterMap.value(presetKey(1)).toMap().value("preset_name"), QVariant("B"));
-        QCOMPARE(events, (QStringList {"recall A", "dirty 1", "dirty 1"}));
+        QCOMPARE(handler.copiedPresetMap.value("preset_name"), QVariant("A"));
+        QCOMPARE(events, (QStringList {"recall B", "dirty 1", "dirty 1"}));
         QCOMPARE(TestBundle::readFile(store.jsonPath), fileBefore);
+    }
+
+    // A preset that took another's name would hide one of the two from every menu, the setlist
+    // and the send: the replaced preset keeps its own name.
+    void savedPasteKeepsEveryNameOnce()
+    {
+        const QStringList names {"Middle C Octave", "Bass Pedals", "Major Chords"};
+        PresetInterface store;
+        PresetStoreKit::fill(store, names);
+        store.slotRecallPreset(2);
+        store.slotStoreValue("key01_note1", 48, -1);
+        store.slotSavePreset();
+        CopyPasteHandler handler(&store);
+        handler.slotCopyPreset();
+        store.slotRecallPreset(1);
+
+        handler.slotPastePreset();
+        store.slotSavePreset();
+
+        QCOMPARE(PresetStoreKit::savedNames(store), names);
+        QVariantMap expected = store.jsonMasterMap.value(presetKey(2)).toMap();
+        expected.insert("preset_name", "Bass Pedals");
+        QCOMPARE(store.jsonMasterMap.value(presetKey(1)).toMap(), expected);
+        QCOMPARE(PresetStoreKit::storeFile(store), store.jsonMasterMap);
     }
 
     void pasteOverOwnEditsRestoresTheCopy()
@@ -148,13 +174,15 @@ private Q_SLOTS:
     void pastedPresetsGetTheDefaultKeySet_data()
     {
         QTest::addColumn<bool>("toNew");
-        QTest::newRow("paste") << false;
-        QTest::newRow("paste to new") << true;
+        QTest::addColumn<QString>("name");
+        QTest::newRow("paste") << false << "A";
+        QTest::newRow("paste to new") << true << "Odd";
     }
 
     void pastedPresetsGetTheDefaultKeySet()
     {
         QFETCH(bool, toNew);
+        QFETCH(QString, name);
         PresetInterface store;
         PresetStoreKit::fill(store, {"A"});
         CopyPasteHandler handler(&store);
@@ -173,7 +201,10 @@ private Q_SLOTS:
         QCOMPARE(pasted.value("key05_note1"), QVariant(64));
         QCOMPARE(pasted.value("modline3_cc_number"), QVariant(20));
         QCOMPARE(pasted.value("key01_note2"), QVariant(48));
-        QCOMPARE(handler.copiedPresetMap, pasted);
+        QCOMPARE(pasted.value("preset_name"), QVariant(name));
+        QVariantMap clipboard = handler.copiedPresetMap;
+        clipboard.insert("preset_name", name);
+        QCOMPARE(clipboard, pasted);
         QVERIFY(log.startingWith("insert missing").isEmpty());
         QVERIFY(log.startingWith("remove extra").isEmpty());
     }

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
 
@@ -633,6 +634,66 @@ private Q_SLOTS:
             QVERIFY(saveMarked(editor));
             QCOMPARE(editor.window->presetInterface->jsonMasterMap, healthyStore());
         }
+        editor.quit();
+        QCOMPARE(TestBundle::readFile(TestBundle::presetsPath(storeFile)), healthy(storeFile));
+    }
+
+    // "Save and Send Setlist" whose save the store file does not take sends nothing: the device
+    // would get the stored preset while the window shows the edit. The notice says why; SAVE, the
+    // send's label and the setlist's mark stay.
+    void sendWhoseSaveFailsSendsNothing_data()
+    {
+        QTest::addColumn<Condition>("condition");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("read-only folder") << Condition::ReadOnlyFolder << QStringLiteral("Permission denied");
+        QTest::newRow("full disk") << Condition::WriteFailsPartWay << QStringLiteral("File too large");
+    }
+
+    void sendWhoseSaveFailsSendsNothing()
+    {
+        QFETCH(Condition, condition);
+        QFETCH(QString, reason);
+        if (condition == Condition::ReadOnlyFolder) {
+            makeFolderReadOnly();
+        } else {
+            prepareFolder(storeFile, healthy(storeFile), Condition::AsWritten);
+        }
+        UnprivilegedFileAccess access;
+        if (needsPermissions(condition) && !access.active()) {
+            QSKIP("file permissions cannot be made to count for this test process");
+        }
+        EditorUnderTest editor;
+        editor.device->plugIn();
+        editor.start();
+        QVERIFY(editor.waitUntilConnected());
+        editor.menuAction(QStringLiteral("Auto Populate Setlist"))->trigger();
+        editor.find<QComboBox>(QStringLiteral("presetmenu"))->setCurrentIndex(1);
+        auto *displayName = editor.find<QComboBox>(QStringLiteral("preset_displayname_2"));
+        displayName->setCurrentIndex(displayName->findText(QStringLiteral("Z")));
+        auto *send = editor.find<QToolButton>(QStringLiteral("update"));
+        QCOMPARE(send->text(), QStringLiteral("Save and Send Setlist"));
+        QCOMPARE(editor.window->tabArea->tabText(2), QStringLiteral("*Setlist"));
+        closeNotices(editor);
+
+        {
+            std::optional<FileSizeLimit> limit;
+            if (writesFail(condition)) {
+                limit.emplace(healthy(storeFile).size() / 2);
+            }
+            send->click();
+        }
+
+        const QList<Notice> notices = closeNotices(editor);
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.first().path, TestBundle::presetsPath(storeFile));
+        QCOMPARE(notices.first().problem, cannotBeWritten(reason));
+        QVERIFY(editor.device->settingsImage.isEmpty());
+        QCOMPARE(editor.device->presetRecords, QList<QByteArray>());
+        QVERIFY(saveMarked(editor));
+        QCOMPARE(displayName->currentText(), QStringLiteral("Z"));
+        QCOMPARE(send->text(), QStringLiteral("Save and Send Setlist"));
+        QCOMPARE(editor.window->tabArea->tabText(2), QStringLiteral("*Setlist"));
+        QCOMPARE(editor.window->presetInterface->jsonMasterMap, healthyStore());
         editor.quit();
         QCOMPARE(TestBundle::readFile(TestBundle::presetsPath(storeFile)), healthy(storeFile));
     }

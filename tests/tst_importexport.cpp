@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QTimer>
 #include <QtTest>
 
@@ -42,6 +43,17 @@ QByteArray hugePresetObject(int size)
     }
     return indentedJson(object);
 }
+
+// The JSON text as a text editor saves it as "Unicode": in a wide encoding, with or without its
+// byte order mark.
+QByteArray wideText(const char *encoding, const QByteArray &json, bool withMark)
+{
+    const QString text = (withMark ? QString(QChar(QChar::ByteOrderMark)) : QString()) + QString::fromUtf8(json);
+    QTextCodec::ConverterState noMarkOfItsOwn(QTextCodec::IgnoreHeader);
+    return QTextCodec::codecForName(encoding)->fromUnicode(text.constData(), text.size(), &noMarkOfItsOwn);
+}
+
+const char *const wideEncodings[] = {"UTF-16LE", "UTF-16BE", "UTF-32LE", "UTF-32BE"};
 
 } // namespace
 
@@ -249,6 +261,11 @@ private Q_SLOTS:
                               << "B";
         QTest::newRow("empty store") << QStringList {} << "B copy3"
                                      << "B copy3";
+        // The setlist's word for an empty slot is no preset's name.
+        QTest::newRow("empty slot word") << QStringList {"A"} << "[EMPTY]"
+                                         << "empty";
+        QTest::newRow("empty slot word, empty taken") << QStringList {"empty"} << "[EMPTY]"
+                                                      << "empty copy1";
     }
 
     void importNamesTheNewPresetUniquely()
@@ -282,6 +299,11 @@ private Q_SLOTS:
         QTest::newRow("one value, default name taken")
             << QByteArray(R"({"key01_note1": 40})") << QStringList {"DefaultPreset"}
             << QVariantMap {{"preset_name", "DefaultPreset copy1"}, {"key01_note1", 40}};
+        for (const char *encoding : wideEncodings) {
+            QTest::addRow("%s behind its byte order mark", encoding)
+                << wideText(encoding, R"({"preset_name": "Chœur à 4", "key01_note1": 40})", true) << QStringList {"A"}
+                << QVariantMap {{"preset_name", "Chœur à 4"}, {"key01_note1", 40}};
+        }
         QTest::newRow("huge object") << hugePresetObject(20 * 1024 * 1024) << QStringList {"A"}
                                      << QVariantMap {
                                             {"preset_name", "Huge"}, {"key01_note1", 33}, {"voice_a_channel", 9}};
@@ -348,6 +370,11 @@ private Q_SLOTS:
         QTest::newRow("binary") << QByteArray::fromHex("00ff10fe7b22") << "Not a JSON file:" << notJson;
         QTest::newRow("huge garbage") << hugeGarbage << "Not a JSON file:" << notJson;
         QTest::newRow("huge truncated object") << hugeTruncated << "Not a JSON file:" << damaged("unterminated string");
+        for (const char *encoding : wideEncodings) {
+            QTest::addRow("%s without its byte order mark", encoding)
+                << wideText(encoding, R"({"preset_name": "A"})", false) << "Not a JSON file:"
+                << "This file is not UTF-8 text: preset files are UTF-8.";
+        }
         QTest::newRow("empty object") << QByteArray("{}") << "No preset value in" << noPreset;
         QTest::newRow("settings file") << QByteArray(
             R"({"Global": {"globalSensitivity": 1, "midiVolume": 0, "selectSensitivity": 1}})")

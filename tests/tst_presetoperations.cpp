@@ -352,6 +352,10 @@ private Q_SLOTS:
         QTest::newRow("no presets") << QStringList{} << "B copy3" << "B copy3";
         QTest::newRow("bare copy") << QStringList{"A"} << "A copy" << "A copy";
         QTest::newRow("default") << QStringList{"default"} << "[DEFAULT]" << "default copy1";
+        QTest::newRow("empty slot word") << QStringList{"A"} << "[EMPTY]" << "empty";
+        QTest::newRow("empty slot word, empty taken") << QStringList{"empty"} << "[EMPTY]" << "empty copy1";
+        QTest::newRow("empty slot word, no presets") << QStringList{} << "[EMPTY]" << "empty";
+        QTest::newRow("copy of the empty slot word") << QStringList{"A"} << "[EMPTY] copy2" << "empty";
         QTest::newRow("stripped proposal taken") << QStringList{"A copy1"} << "A copy1 copy2" << "A copy1 copy1";
         QTest::newRow("percent signs") << QStringList{"%2"} << "%2" << "%2 copy1";
     }

@@ -462,6 +462,8 @@ private Q_SLOTS:
             << QStringList {"A V1.0 V1.0 1"};
         QTest::newRow("no name") << QStringList {"DefaultPreset"} << QStringList {""}
                                  << QStringList {"DefaultPreset V1.0 1"};
+        QTest::newRow("empty slot word") << QStringList {"Pad"} << QStringList {"[EMPTY]", "[EMPTY]"}
+                                         << QStringList {"empty", "empty V1.0 1"};
     }
 
     void importedPresetsAreNamedPastTheSavedNames()

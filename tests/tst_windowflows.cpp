@@ -654,8 +654,19 @@ private Q_SLOTS:
         QVERIFY(window->toolTipFilter.enabled);
     }
 
+    void saveAsPanelNamesANewPreset_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("taken name") << "Lead" << "Lead copy1";
+        // A preset named as an empty slot would show as one in the setlist and not be sent.
+        QTest::newRow("empty slot word") << "[EMPTY]" << "empty";
+    }
+
     void saveAsPanelNamesANewPreset()
     {
+        QFETCH(QString, typed);
+        QFETCH(QString, named);
         window = editor->start();
         form<QToolButton>("saveas")->click();
         QVERIFY(window->saveAsDialog->isVisible());
@@ -666,11 +677,11 @@ private Q_SLOTS:
         QVERIFY(save->isEnabled());
         name->clear();
         QVERIFY(!save->isEnabled());
-        QTest::keyClicks(name, "Lead");
+        QTest::keyClicks(name, typed);
         save->click();
         QVERIFY(!window->saveAsDialog->isVisible());
         QVERIFY(!window->overlay->isVisible());
-        QCOMPARE(form<QComboBox>("presetmenu")->currentText(), QString("Lead copy1"));
+        QCOMPARE(form<QComboBox>("presetmenu")->currentText(), named);
         QCOMPARE(window->presetInterface->currentPresetIndex, 3);
     }
 
@@ -691,37 +702,39 @@ private Q_SLOTS:
         QCOMPARE(slot1->currentText(), QString("Lead"));
     }
 
-    // Pasting a preset over another and saving renames it: the menus show the saved name at once,
-    // the preset stays selected, and the setlist shows its slots as its file names them.
-    void savingAPastedPresetShowsItsNameInTheMenus()
+    // Pasting a preset over one the setlist names is an edit of that preset: it keeps its name, so
+    // "Save and Send Setlist" sends every slot, the replaced one with the copied values.
+    void pastedPresetKeepsItsNameInTheMenusAndTheSend()
     {
         EditorUnderTest::writeStore({EditorUnderTest::preset("Lead", 60), EditorUnderTest::preset("Major Chords", 48),
                                      EditorUnderTest::preset("Gig Chords", 50)});
         EditorUnderTest::writeSetlist({"Gig Chords", "Lead", "Major Chords"});
-        window = editor->start();
+        startConnected();
         auto *presetMenu = form<QComboBox>("presetmenu");
         presetMenu->setCurrentIndex(2);
         window->copyPresetAction->trigger();
         presetMenu->setCurrentIndex(1);
         window->pasteAction->trigger();
-        const QByteArray setlistFile = TestBundle::readFile(TestBundle::presetsPath("setlist.json"));
-        QSignalSpy recalled(window->presetInterface, &PresetInterface::signalRecallPreset);
+        auto *send = form<QToolButton>("update");
+        QCOMPARE(send->text(), QString("Save and Send Setlist"));
 
-        form<QToolButton>("save")->click();
+        send->click();
 
-        const QStringList names{"Lead", "Gig Chords", "Gig Chords"};
+        const QStringList names{"Lead", "Major Chords", "Gig Chords"};
         QCOMPARE(menuItems(presetMenu), names);
-        QCOMPARE(presetMenu->currentIndex(), 1);
-        QCOMPARE(window->presetInterface->currentPresetIndex, 1);
-        QCOMPARE(recalled.size(), 0);
+        QCOMPARE(presetMenu->currentText(), QString("Major Chords"));
         for (QComboBox *slot : window->setlistTab->setlistMenus) {
             QCOMPARE(menuItems(slot), QStringList{"[EMPTY]"} + names);
         }
-        QCOMPARE(window->setlistTab->setlistMenus.at(0)->currentText(), QString("Gig Chords"));
-        QCOMPARE(window->setlistTab->setlistMenus.at(1)->currentText(), QString("Lead"));
-        // No preset carries the old name any more, as after a restart.
-        QCOMPARE(window->setlistTab->setlistMenus.at(2)->currentIndex(), -1);
-        QCOMPARE(TestBundle::readFile(TestBundle::presetsPath("setlist.json")), setlistFile);
+        QCOMPARE(window->setlistTab->setlistMenus.at(2)->currentText(), QString("Major Chords"));
+        const QVariantMap store = window->presetInterface->jsonMasterMap;
+        QVariantMap pasted = store.value("Preset_002").toMap();
+        pasted.insert("preset_name", "Major Chords");
+        QCOMPARE(store.value("Preset_001").toMap(), pasted);
+        QCOMPARE(editor->device->presetRecords.join(),
+                 EditorUnderTest::recordsOf({store.value("Preset_002").toMap(), store.value("Preset_000").toMap(),
+                                             pasted}));
+        QVERIFY(form<QToolButton>("save")->styleSheet().isEmpty());
     }
 
     // An import that finds nothing to import says so in the file notice, naming the file, at
