@@ -584,10 +584,12 @@ void MainWindow::connectDeviceLink()
             SLOT(slotNoticeUnreadableFirmwareFile(QString)));
     // The file did not reach the device whole, or none of it went: the progress panel gives way
     // to the notice. An old firmware the device still answers with brings the offer back.
-    connect(sysexManager, SIGNAL(signalFwPortNotOpened(QString)), this, SLOT(slotNoticeFirmwarePortNotOpened(QString)));
+    connect(sysexManager, SIGNAL(signalFwPortNotOpened(QString)), this,
+            SLOT(slotNoticeFirmwarePortNotOpened(QString)));
     connect(sysexManager, SIGNAL(signalFwNotWhole(QString, qint64, qint64)), this,
             SLOT(slotNoticeFirmwareNotWhole(QString, qint64, qint64)));
     connect(sysexManager, SIGNAL(signalFwTransferred()), this, SLOT(slotFirmwareTransferred()));
+    connect(sysexManager, SIGNAL(signalFwDeviceNotBack(QString)), this, SLOT(slotNoticeDeviceNotBack(QString)));
     connect(sysexManager, SIGNAL(signalFwUpdateFinished()), fwProgressDialog, SLOT(close()));
     connect(sysexManager, SIGNAL(signalFwUpdateFinished()), fwUpdateCompleteDialog, SLOT(show()));
     connect(sysexManager, SIGNAL(signalFwUpdateFinished()), fwUpdateCompleteDialog, SLOT(raise()));
@@ -904,6 +906,18 @@ void MainWindow::slotNoticeFirmwareNotWhole(QString port, qint64 arrived, qint64
         QStringLiteral("%1 of %2 bytes arrived. Update the firmware again once the Vantelo is connected.")
             .arg(arrived)
             .arg(total)});
+}
+
+void MainWindow::slotNoticeDeviceNotBack(QString port)
+{
+    // The device may still come back and finish the update; the window is not held meanwhile.
+    if (!fwProgressDialog->isVisible()) {
+        return;
+    }
+    fwProgressDialog->close();
+    queueFileNotice({QStringLiteral("The Vantelo has not come back after its update."), port,
+        QStringLiteral("It has had the whole firmware file. Once it is connected again, the editor asks for its "
+                       "firmware.")});
 }
 
 void MainWindow::slotFirmwareTransferred()

@@ -153,6 +153,7 @@ public Q_SLOTS:
     void slotNoticeFirmwarePortNotOpened(QString port);
     void slotNoticeFirmwareNotWhole(QString port, qint64 arrived, qint64 total);
     void slotFirmwareTransferred();
+    void slotNoticeDeviceNotBack(QString port);
     void slotMarkWhatTheUpdateOverwrote();
     void slotNoticeNothingImported(QString path, QString problem);
     void slotShowNextFileNotice();

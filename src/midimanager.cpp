@@ -249,7 +249,8 @@ void MidiManager::removeOutput(const QString& name, bool deviceGone)
 {
     const MidiOutputPort* port = openOutputs[outputIndex.value(name)];
     // What the port last told stays known: a send it carried is judged by it after the close.
-    closedOutputs.insert(name, { outputOpenings.value(name), { port->delivery(), false, deviceGone || port->deviceGone() } });
+    const OutputTrack last { port->delivery(), false, deviceGone || port->deviceGone() };
+    closedOutputs.insert(name, { outputOpenings.value(name), last });
     removePort(openOutputs, outputIndex, name);
 }
 

@@ -18,6 +18,8 @@ constexpr int queryRepeatMs = 3500;
 constexpr qint64 leastBytesPerSecond = 3125 / 10;
 constexpr qint64 stallWindowMs = 2000;
 constexpr int followIntervalMs = 50;
+// A device restarts with its new firmware well within this.
+constexpr int restartWaitMs = 30000;
 // The reply's bytes that identify the firmware, as SysEx data positions (after the F0).
 constexpr int windowStart = 67;
 constexpr int windowEnd = 78;
@@ -93,6 +95,13 @@ SysexManager::SysexManager(QObject* parent)
     sendFollower->setInterval(followIntervalMs);
     connect(sendFollower, &QTimer::timeout, this, &SysexManager::followSend);
     connect(updateDelay, SIGNAL(timeout()), this, SLOT(slotUpdateFw()));
+    restartWait = new QTimer(this);
+    restartWait->setSingleShot(true);
+    restartWait->setInterval(restartWaitMs);
+    connect(restartWait, &QTimer::timeout, this, [this] {
+        qDebug() << "the device has not answered since it had the whole firmware file";
+        Q_EMIT signalFwDeviceNotBack(portName);
+    });
     firmwarePath = bundleResourceFolder() + QStringLiteral("vantelo.syx");
     portName = QStringLiteral("Vantelo Port 1");
     slotSetUpMidiPorts();
@@ -210,6 +219,8 @@ void SysexManager::slotReceiveFwQuery(QString sourceName, const MidiMessage& mes
     if (!replyLink || sourceName != portName || !message.isSysEx()) {
         return;
     }
+    // Whatever it answers, the device is back.
+    restartWait->stop();
     const QString window = replyWindow(message);
     bool unreadable = window.isEmpty();
     if (unreadable) {
@@ -294,6 +305,16 @@ void SysexManager::slotUpdateFw()
     qDebug() << "firmware should begin updating";
     fwUpdated = true;
     sendFollowed(firmware.data(), firmware.size());
+    // A port that cannot tell has nothing more to tell.
+    if (!send.followed) {
+        firmwareTransferred();
+    }
+}
+
+void SysexManager::firmwareTransferred()
+{
+    restartWait->start();
+    Q_EMIT signalFwTransferred();
 }
 
 void SysexManager::refuseUnreadableFirmwareFile()
@@ -446,7 +467,7 @@ void SysexManager::concludeSend()
     }
     if (!send.broken) {
         qDebug() << "firmware sent whole:" << send.total << "bytes";
-        Q_EMIT signalFwTransferred();
+        firmwareTransferred();
         return;
     }
     // The device keeps the firmware it had: its replies are heard again, and an old version

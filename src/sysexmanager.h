@@ -35,6 +35,8 @@ public:
     QTimer* queryTimer = nullptr;
     // Runs the accepted update once its wait is over; started again, the wait starts again.
     QTimer* updateDelay = nullptr;
+    // How long a device that has had the whole firmware file may take to come back and answer.
+    QTimer* restartWait = nullptr;
     // Its child: the ports close, in bounded time, when the link goes, whichever way the program
     // ends.
     MidiManager* midiManager = nullptr;
@@ -90,8 +92,10 @@ Q_SIGNALS:
     // The port failed, stalled or went before the device had the whole firmware file: of its total
     // bytes the device had arrived.
     void signalFwNotWhole(QString portName, qint64 arrived, qint64 total);
-    // The device has the whole firmware file, as its port tells.
+    // The whole firmware file has gone out to the device, as far as its port can tell.
     void signalFwTransferred();
+    // The device had the whole firmware file and has not answered since, within the restart wait.
+    void signalFwDeviceNotBack(QString portName);
 
 public Q_SLOTS:
     void slotStartTimer(int ms);
@@ -121,6 +125,8 @@ private:
     void followSend();
     // Once a followed send has arrived whole or failed: tells what became of the firmware.
     void concludeSend();
+    // The device has the whole firmware file and is to restart with it.
+    void firmwareTransferred();
     // The device went right as the firmware's last bytes left the port: within what its pace let
     // it take since the port's last look, it may have had them all, and restarts with them.
     bool mayHaveHadTheRest() const;

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void cleanup();
 
     void deviceThatHadTheWholeFileRestartsIntoUpdateComplete();
+    void deviceNotBackFromItsRestartLeavesNoPanelWithoutAButton();
     void transferCutShortEndsTheProgressWithItsNotice_data();
     void transferCutShortEndsTheProgressWithItsNotice();
     void closeDuringALongTransferWaitsUntilTheDeviceHasTheWholeFile();
@@ -192,6 +193,33 @@ void TestRawFirmwareUpdate::deviceThatHadTheWholeFileRestartsIntoUpdateComplete(
     QVERIFY(!window->fileNoticeDialog->isVisible());
 }
 
+// The device had the whole file and stays away longer than a restart takes: the progress panel
+// gives way to a notice. Back at last with the new firmware, it still ends the update.
+void TestRawFirmwareUpdate::deviceNotBackFromItsRestartLeavesNoPanelWithoutAButton()
+{
+    midi->device.setOutputBuffer(4096, midiBytesPerSecond);
+    startWithTheOfferShown();
+    window->sysexManager->restartWait->setInterval(500);
+    QSignalSpy transferred(window->sysexManager, SIGNAL(signalFwTransferred()));
+    update();
+    QVERIFY(transferred.wait());
+    midi->device.replug();
+    midi->setPortNames({});
+
+    QWidget *notice = window->fileNoticeDialog;
+    QTRY_VERIFY(notice->isVisible());
+    QVERIFY(!window->fwProgressDialog->isVisible());
+    QCOMPARE(notice->findChild<QLabel *>("heading")->text(),
+        QStringLiteral("The Vantelo has not come back after its update."));
+    QCOMPARE(notice->findChild<QLabel *>("problem")->text(),
+        QStringLiteral("It has had the whole firmware file. Once it is connected again, the editor asks for its "
+                       "firmware."));
+    EditorUnderTest::button(notice, "ok")->click();
+    firmware = VanteloFirmware::current();
+    midi->setPortNames({StandInRawMidiService::devicePort});
+    QTRY_VERIFY(window->fwUpdateCompleteDialog->isVisible());
+}
+
 void TestRawFirmwareUpdate::transferCutShortEndsTheProgressWithItsNotice_data()
 {
     QTest::addColumn<bool>("deviceGoes");
@@ -309,7 +337,8 @@ void TestRawFirmwareUpdate::updateRightAfterAFailureNoPortPollSawGoesOutWhole()
     const quint64 failing = ports->outputOpening(StandInRawMidiService::devicePort);
     midi->device.failAfter(midi->device.received().size(), -EIO);
     QByteArray probe(67, '\x10');
-    ports->outputSysEx(StandInRawMidiService::devicePort, reinterpret_cast<unsigned char *>(probe.data()), probe.size());
+    ports->outputSysEx(
+        StandInRawMidiService::devicePort, reinterpret_cast<unsigned char *>(probe.data()), probe.size());
     // Waited for without the event loop, which would run the port poll.
     QElapsedTimer waited;
     waited.start();

@@ -538,7 +538,9 @@ void TestRawSetlistSend::updateWhileThePortWaitsToBeOpenedAgain()
         QTRY_VERIFY(window->fileNoticeDialog->isVisible());
         QVERIFY(!window->fwProgressDialog->isVisible());
         QVERIFY(window->overlay->isVisible());
-        const auto text = [this](const char *label) { return window->fileNoticeDialog->findChild<QLabel *>(label)->text(); };
+        const auto text = [this](const char *label) {
+            return window->fileNoticeDialog->findChild<QLabel *>(label)->text();
+        };
         if (opens) {
             QCOMPARE(text("heading"), QStringLiteral("The firmware did not reach the Vantelo whole."));
             QCOMPARE(text("problem"),
