@@ -70,6 +70,7 @@ const QString firmwareNotSentHeading = QStringLiteral("The firmware could not be
 const QString manualNotOpenedHeading = QStringLiteral("The user manual could not be opened.");
 const QString setlistCutHeading = QStringLiteral("The setlist did not reach the Vantelo whole.");
 const QString firmwareCutHeading = QStringLiteral("The firmware did not reach the Vantelo whole.");
+const QString deviceNotBackHeading = QStringLiteral("The Vantelo has not come back after its update.");
 
 // The space the other panels leave between their text and their button.
 constexpr int gapAboveButton = 7;
@@ -579,7 +580,6 @@ void MainWindow::connectDeviceLink()
     connect(fwoodUi->update, SIGNAL(clicked()), fwProgressDialog, SLOT(raise()));
     connect(fwoodUi->update, SIGNAL(clicked()), this, SLOT(slotFirmwareUpdateDelay()));
     // Without its file the update cannot run: the progress panel gives way to the notice.
-    connect(sysexManager, SIGNAL(signalFwFileUnreadable(QString)), fwProgressDialog, SLOT(close()));
     connect(sysexManager, SIGNAL(signalFwFileUnreadable(QString)), this,
             SLOT(slotNoticeUnreadableFirmwareFile(QString)));
     // The file did not reach the device whole, or none of it went: the progress panel gives way
@@ -885,24 +885,22 @@ void MainWindow::slotForgetFileProblem(QString path)
 void MainWindow::slotNoticeUnreadableFirmwareFile(QString path)
 {
     // Every time: each notice answers an update the user has just asked for.
-    queueFileNotice({firmwareNotSentHeading, path,
+    replaceProgressWithNotice({firmwareNotSentHeading, path,
         QStringLiteral("The firmware file is missing or cannot be read. Nothing was sent to the Vantelo.")});
 }
 
 void MainWindow::slotNoticeFirmwarePortNotOpened(QString port)
 {
-    fwProgressDialog->close();
-    queueFileNotice({firmwareNotSentHeading, port,
+    replaceProgressWithNotice({firmwareNotSentHeading, port,
         QStringLiteral("Its port could not be opened. Nothing was sent to the Vantelo.")});
 }
 
 void MainWindow::slotNoticeFirmwareNotWhole(QString port, qint64 arrived, qint64 total)
 {
-    fwProgressDialog->close();
     // A close waiting for the update stays undone: the window shows what became of it.
     closeAfterUpdate = false;
     fwProgressUi->retranslateUi(fwProgressDialog);
-    queueFileNotice({firmwareCutHeading, port,
+    replaceProgressWithNotice({firmwareCutHeading, port,
         QStringLiteral("%1 of %2 bytes arrived. Update the firmware again once the Vantelo is connected.")
             .arg(arrived)
             .arg(total)});
@@ -914,8 +912,7 @@ void MainWindow::slotNoticeDeviceNotBack(QString port)
     if (!fwProgressDialog->isVisible()) {
         return;
     }
-    fwProgressDialog->close();
-    queueFileNotice({QStringLiteral("The Vantelo has not come back after its update."), port,
+    replaceProgressWithNotice({deviceNotBackHeading, port,
         QStringLiteral("It has had the whole firmware file. Once it is connected again, the editor asks for its "
                        "firmware.")});
 }
@@ -938,6 +935,12 @@ void MainWindow::slotNoticeNothingImported(QString path, QString problem)
 {
     // Every time: the user asked for this import and waits for its outcome.
     queueFileNotice({nothingImportedHeading, path, problem});
+}
+
+void MainWindow::replaceProgressWithNotice(const FileNotice &notice)
+{
+    fwProgressDialog->close();
+    queueFileNotice(notice);
 }
 
 void MainWindow::queueFileNotice(const FileNotice &notice)

@@ -182,6 +182,8 @@ private:
     SentSetlist lastSent;
 
     void queueFileNotice(const FileNotice &notice);
+    // The update is over, one way or another: its progress panel gives way to the notice.
+    void replaceProgressWithNotice(const FileNotice &notice);
     void createDialogPanels();
     void createForms();
     void createTabs();

@@ -5,6 +5,7 @@
 #include "mainwindow.h"
 #include "midimanager.h"
 #include "presetstorekit.h"
+#include "receivedwatch.h"
 #include "simulatedvantelo.h"
 #include "standinrawmidiservice.h"
 #include "sysexencoder.h"
@@ -73,6 +74,8 @@ private:
     void onceReceived(qsizetype bytesOfFile, std::function<void()> act);
     QByteArray firmwareReceived() const;
     void checkNotWholeNotice(qsizetype arrived);
+    // A firmware file of 12 kB in place of the shipped one.
+    void stageLongFirmwareFile();
 
     std::unique_ptr<StandInRawMidiService> midi;
     std::unique_ptr<MainWindow> window;
@@ -81,7 +84,7 @@ private:
     qsizetype receivedBefore = 0;
     qsizetype queriesAnswered = 0;
     QTimer answering;
-    QTimer watch;
+    ReceivedWatch watch;
 };
 
 void TestRawFirmwareUpdate::init()
@@ -102,7 +105,6 @@ void TestRawFirmwareUpdate::cleanup()
 {
     answering.disconnect();
     answering.stop();
-    watch.disconnect();
     watch.stop();
     window.reset();
     MidiService::install(nullptr);
@@ -141,19 +143,19 @@ void TestRawFirmwareUpdate::update()
 
 void TestRawFirmwareUpdate::onceReceived(qsizetype bytesOfFile, std::function<void()> act)
 {
-    watch.disconnect();
-    connect(&watch, &QTimer::timeout, this, [this, bytesOfFile, act] {
-        if (firmwareReceived().size() >= bytesOfFile) {
-            watch.stop();
-            act();
-        }
-    });
-    watch.start(10);
+    // Asked just before the update: the file is what the device receives next.
+    watch.once(midi->device, bytesOfFile, std::move(act));
 }
 
 QByteArray TestRawFirmwareUpdate::firmwareReceived() const
 {
     return midi->device.received().mid(receivedBefore);
+}
+
+void TestRawFirmwareUpdate::stageLongFirmwareFile()
+{
+    firmwareFile = firmwareFileOf(12000);
+    TestBundle::writeFile(TestBundle::firmwarePath(), firmwareFile);
 }
 
 void TestRawFirmwareUpdate::checkNotWholeNotice(qsizetype arrived)
@@ -264,8 +266,7 @@ void TestRawFirmwareUpdate::transferCutShortEndsTheProgressWithItsNotice()
 // the panel says the window finishes the update, and the window closes once the device has it all.
 void TestRawFirmwareUpdate::closeDuringALongTransferWaitsUntilTheDeviceHasTheWholeFile()
 {
-    firmwareFile = firmwareFileOf(12000);
-    TestBundle::writeFile(TestBundle::firmwarePath(), firmwareFile);
+    stageLongFirmwareFile();
     midi->device.setOutputBuffer(4096, midiBytesPerSecond / 3);
     startWithTheOfferShown();
     LogCapture log;
@@ -306,8 +307,7 @@ void TestRawFirmwareUpdate::closeDuringATransferThatFailsLeavesTheWindowWithItsN
 // file is dropped, counted in the log.
 void TestRawFirmwareUpdate::secondCloseDuringTheTransferClosesAtOnce()
 {
-    firmwareFile = firmwareFileOf(12000);
-    TestBundle::writeFile(TestBundle::firmwarePath(), firmwareFile);
+    stageLongFirmwareFile();
     midi->device.setOutputBuffer(4096, midiBytesPerSecond / 3);
     startWithTheOfferShown();
     LogCapture log;

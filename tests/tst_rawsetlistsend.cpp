@@ -8,6 +8,7 @@
 #include "mainwindow.h"
 #include "midimanager.h"
 #include "presetstorekit.h"
+#include "receivedwatch.h"
 #include "setlist.h"
 #include "standinrawmidiservice.h"
 #include "sysexmanager.h"
@@ -100,7 +101,7 @@ private:
     QByteArray sentImages;
     // The device's bytes before the last send began.
     qsizetype receivedBefore = 0;
-    QTimer watch;
+    ReceivedWatch watch;
 };
 
 void TestRawSetlistSend::init()
@@ -120,7 +121,6 @@ void TestRawSetlistSend::init()
 
 void TestRawSetlistSend::cleanup()
 {
-    watch.disconnect();
     watch.stop();
     window.reset();
     MidiService::install(nullptr);
@@ -177,14 +177,7 @@ void TestRawSetlistSend::failThePortUntilItWaitsToBeOpened(bool heal)
 void TestRawSetlistSend::onceReceived(qsizetype bytesOfSend, std::function<void()> act)
 {
     receivedBefore = midi->device.received().size();
-    watch.disconnect();
-    connect(&watch, &QTimer::timeout, this, [this, bytesOfSend, act] {
-        if (midi->device.received().size() >= receivedBefore + bytesOfSend) {
-            watch.stop();
-            act();
-        }
-    });
-    watch.start(10);
+    watch.once(midi->device, bytesOfSend, std::move(act));
 }
 
 QToolButton *TestRawSetlistSend::sendButton() const
