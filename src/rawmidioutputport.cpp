@@ -172,16 +172,20 @@ void RawMidiOutputPort::dropAsAsked(std::unique_lock<std::mutex> &guard)
 
 qsizetype RawMidiOutputPort::discardUnsent(std::unique_lock<std::mutex> &guard, Delivery *beforeDiscard)
 {
+    const bool queued = queuedBytes() > 0;
     guard.unlock();
-    const long held = std::max(0L, heldByDevice());
+    // Dropped right after the look at it, so that the count misses as little as can be of what
+    // the device still sends on meanwhile. A buffer that cannot be read is dropped too.
+    const long looked = heldByDevice();
+    if (queued || looked != 0) {
+        device->discardOutput();
+    }
     guard.lock();
+    const long held = std::max(0L, looked);
     if (beforeDiscard) {
         *beforeDiscard = Delivery {bytesGiven, bytesDelivered};
     }
     const qsizetype unsent = queuedBytes() + held;
-    if (unsent > 0) {
-        device->discardOutput();
-    }
     queue.clear();
     inFlight = 0;
     bytesWritten -= held;
