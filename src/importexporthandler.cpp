@@ -561,9 +561,11 @@ bool ImportExportHandler::importOldEntry(const QVariantMap &entry, QStringList *
     convertedPresetMap = slotConvertPreset();
     rebuildDefaultPreset();
     convertedPresetMap = PresetValues::asShown(convertedPresetMap, presetInterface->defaultPresetMap);
-    // An entry without a usable name is named like a preset made from nothing.
-    const QString oldName = importingPresetName.trimmed().isEmpty() ? convertedPresetMap.value(presetNameKey).toString()
-                                                                    : importingPresetName;
+    // An entry without a usable name is named like a preset made from nothing; blanks at either
+    // end would make a name that reads like another.
+    const QString trimmedName = importingPresetName.trimmed();
+    const QString oldName
+        = trimmedName.isEmpty() ? convertedPresetMap.value(presetNameKey).toString() : trimmedName;
     const QString name = oldPresetName(PresetInterface::withoutEmptySlotWord(oldName), *savedNames);
     convertedPresetMap.insert(presetNameKey, name);
     if (!presetInterface->appendPreset(convertedPresetMap)) {

@@ -586,11 +586,15 @@ void MainWindow::connectDeviceLink()
     // to the notice. An old firmware the device still answers with brings the offer back.
     connect(sysexManager, SIGNAL(signalFwPortNotOpened(QString)), this,
             SLOT(slotNoticeFirmwarePortNotOpened(QString)));
-    connect(sysexManager, SIGNAL(signalFwNotWhole(QString, qint64, qint64)), this,
-            SLOT(slotNoticeFirmwareNotWhole(QString, qint64, qint64)));
+    connect(sysexManager, SIGNAL(signalFwDeviceWentBeforeUpdate(QString)), this,
+            SLOT(slotNoticeFirmwareDeviceWent(QString)));
+    connect(sysexManager, SIGNAL(signalFwNotWhole(QString, qint64, qint64)), this, SLOT(slotNoticeFirmwareNotWhole()));
     connect(sysexManager, SIGNAL(signalFwTransferred()), this, SLOT(slotFirmwareTransferred()));
     connect(sysexManager, SIGNAL(signalFwDeviceNotBack(QString)), this, SLOT(slotNoticeDeviceNotBack(QString)));
     connect(sysexManager, SIGNAL(signalFwUpdateFinished()), fwProgressDialog, SLOT(close()));
+    // Above the overlay as every panel is, also once the progress panel has given way to a notice.
+    connect(sysexManager, SIGNAL(signalFwUpdateFinished()), overlay, SLOT(show()));
+    connect(sysexManager, SIGNAL(signalFwUpdateFinished()), overlay, SLOT(raise()));
     connect(sysexManager, SIGNAL(signalFwUpdateFinished()), fwUpdateCompleteDialog, SLOT(show()));
     connect(sysexManager, SIGNAL(signalFwUpdateFinished()), fwUpdateCompleteDialog, SLOT(raise()));
     connect(sysexManager, SIGNAL(signalFwUpdateFinished()), fwUpdateCompleteUi->ok, SLOT(setFocus()));
@@ -624,7 +628,8 @@ void MainWindow::slotValueChanged()
     if (auto *menu = qobject_cast<QComboBox *>(sender())) {
         Q_EMIT signalStoreValue(menu->objectName(), QVariant(menu->currentText()), -1);
     } else if (auto *field = qobject_cast<QLineEdit *>(sender())) {
-        const bool named = !field->text().isEmpty();
+        // Blanks alone name nothing: the name loses them at both ends.
+        const bool named = !field->text().trimmed().isEmpty();
         saveAsUi->save->setEnabled(named);
         if (named) {
             saveAsUi->save->setDefault(true);
@@ -659,7 +664,7 @@ void MainWindow::slotShowPresetInSetlist()
             presetInSetlistDirty = presetInSetlistDirty || entry.toString() == current;
         }
     }
-    if (closeAfterSend) {
+    if (closeAfterSend && isSending) {
         ui->update->setText(QStringLiteral("Finishing the send..."));
     } else {
         ui->update->setText(presetInSetlistDirty ? QStringLiteral("Save and Send Setlist")
@@ -714,7 +719,9 @@ void MainWindow::slotCleanUpSetlist()
     // What the send saves is what the setlist holds now, whatever changed since the last report.
     presetInterface->slotCheckSaveState();
     if (presetInSetlistDirty) {
+        savingBeforeSend = true;
         presetInterface->slotSavePreset();
+        savingBeforeSend = false;
         // A save the store file did not take leaves the preset unsaved: the device would get
         // the stored preset, not the one shown. Nothing goes; SAVE and the marks stay.
         if (presetInSetlistDirty) {
@@ -723,8 +730,8 @@ void MainWindow::slotCleanUpSetlist()
         }
     }
     setlistTab->slotCleanUpSetlist();
-    // No second send inside this one's wait.
-    ui->update->setEnabled(false);
+    // Nothing else goes to the device inside this send's wait: no second send, no firmware.
+    enableDeviceCommands(false);
     slotSendPresets();
     if (closedDuringSend) {
         return;
@@ -732,16 +739,12 @@ void MainWindow::slotCleanUpSetlist()
     enableDeviceCommands(sysexManager->connected);
     const SysexManager::SendProgress &send = sysexManager->sendProgress();
     const bool arrivedWhole = !send.broken && (!send.followed || send.arrived == send.total);
-    if (std::exchange(closeAfterSend, false)) {
-        if (arrivedWhole) {
-            close();
-            return;
-        }
-        slotShowPresetInSetlist();
+    if (endCloseWait(arrivedWhole)) {
+        return;
     }
     // Where the port cannot tell how much arrived, the connection shows that the device went.
     if (!arrivedWhole && send.followed) {
-        noticeSetlistCut();
+        noticeSendCut();
     } else if (arrivedWhole && sysexManager->connected && !connectionLostWhileSending) {
         unmarkWhatTheSendCarried();
     }
@@ -758,11 +761,16 @@ void MainWindow::unmarkWhatTheSendCarried()
     }
 }
 
-void MainWindow::noticeSetlistCut()
+void MainWindow::noticeSendCut()
 {
     const SysexManager::SendProgress &send = sysexManager->sendProgress();
-    queueFileNotice({setlistCutHeading, sysexManager->portName,
-        QStringLiteral("%1 of %2 bytes arrived. Send the setlist again.").arg(send.arrived).arg(send.total)});
+    const QString arrived = QStringLiteral("%1 of %2 bytes arrived. ").arg(send.arrived).arg(send.total);
+    if (send.cargo == SysexManager::Cargo::Firmware) {
+        replaceProgressWithNotice({firmwareCutHeading, sysexManager->portName,
+            arrived + QStringLiteral("Update the firmware again once the Vantelo is connected.")});
+    } else {
+        queueFileNotice({setlistCutHeading, sysexManager->portName, arrived + QStringLiteral("Send the setlist again.")});
+    }
 }
 
 QVariantMap MainWindow::setlistPresetMap(QList<int> *leftOut) const
@@ -830,6 +838,8 @@ void MainWindow::enableDeviceCommands(bool enabled)
 {
     ui->update->setEnabled(enabled);
     firmwareAction->setEnabled(enabled);
+    // The offer's own UPDATE too: an offer the device's reply brings up during a send waits for it.
+    fwoodUi->update->setEnabled(enabled);
 }
 
 void MainWindow::slotShowConnection(bool connection)
@@ -842,12 +852,6 @@ void MainWindow::slotShowConnection(bool connection)
         sysexManager->slotSendFwQuery();
     } else {
         connectionLostWhileSending = isSending;
-        // An update not yet sent cannot go on without the device: its progress panel would stay
-        // up for good if the device came back with the firmware it had.
-        if (fwProgressDialog->isVisible() && !sysexManager->fwUpdated) {
-            fwProgressDialog->close();
-            overlay->close();
-        }
         ui->connected->setStyleSheet(QLatin1String(notConnectedStyle));
         ui->connected->setText(QStringLiteral("IS NOT CONNECTED"));
         aboutUi->found->setText(QStringLiteral("Not Connected"));
@@ -864,6 +868,10 @@ void MainWindow::slotNoticeFileProblem(QString path, QString problem)
         return;
     }
     noticedFiles.insert(path);
+    // The save a send needed failed: the send is called off too.
+    if (savingBeforeSend) {
+        problem += QStringLiteral("\nNothing was sent to the Vantelo.");
+    }
     queueFileNotice({keptFileHeading, path, problem});
 }
 
@@ -895,15 +903,16 @@ void MainWindow::slotNoticeFirmwarePortNotOpened(QString port)
         QStringLiteral("Its port could not be opened. Nothing was sent to the Vantelo.")});
 }
 
-void MainWindow::slotNoticeFirmwareNotWhole(QString port, qint64 arrived, qint64 total)
+void MainWindow::slotNoticeFirmwareDeviceWent(QString port)
 {
-    // A close waiting for the update stays undone: the window shows what became of it.
-    closeAfterUpdate = false;
-    fwProgressUi->retranslateUi(fwProgressDialog);
-    replaceProgressWithNotice({firmwareCutHeading, port,
-        QStringLiteral("%1 of %2 bytes arrived. Update the firmware again once the Vantelo is connected.")
-            .arg(arrived)
-            .arg(total)});
+    replaceProgressWithNotice({firmwareNotSentHeading, port,
+        QStringLiteral("The Vantelo went before the update began. Nothing was sent to it.")});
+}
+
+void MainWindow::slotNoticeFirmwareNotWhole()
+{
+    endCloseWait(false);
+    noticeSendCut();
 }
 
 void MainWindow::slotNoticeDeviceNotBack(QString port)
@@ -919,9 +928,7 @@ void MainWindow::slotNoticeDeviceNotBack(QString port)
 
 void MainWindow::slotFirmwareTransferred()
 {
-    if (std::exchange(closeAfterUpdate, false)) {
-        close();
-    }
+    endCloseWait(true);
 }
 
 void MainWindow::slotMarkWhatTheUpdateOverwrote()
@@ -1051,6 +1058,29 @@ void MainWindow::slotSetFwUpdateMessage()
                                    : QStringLiteral("Load the latest firmware."));
 }
 
+void MainWindow::showWhetherClosing()
+{
+    slotShowPresetInSetlist();
+    if (closeAfterSend && sysexManager->sendProgress().cargo == SysexManager::Cargo::Firmware) {
+        fwProgressUi->found->setText(QStringLiteral("Finishing the update before closing..."));
+    } else {
+        fwProgressUi->retranslateUi(fwProgressDialog);
+    }
+}
+
+bool MainWindow::endCloseWait(bool arrivedWhole)
+{
+    if (!std::exchange(closeAfterSend, false)) {
+        return false;
+    }
+    if (arrivedWhole) {
+        close();
+        return true;
+    }
+    showWhetherClosing();
+    return false;
+}
+
 bool MainWindow::sendHasEnded()
 {
     // Asked first, every time: the link follows the send's bytes as it answers.
@@ -1078,24 +1108,24 @@ void MainWindow::waitUntilSendEnds()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // The send's wait is still running below: closing the ports now would cut the setlist. The
-    // send's end closes the window, or, where the send failed, leaves it open with its notice.
-    if (isSending && !closeAfterSend) {
-        closeAfterSend = true;
-        slotShowPresetInSetlist();
+    // Closing the ports now would cut what goes out: the setlist, whose wait is still running
+    // below, or the firmware file, without all of which a device may not start again. The send's
+    // end closes the window, or, where it failed, leaves it open with its notice.
+    const bool failedBefore = sysexManager->sendProgress().broken;
+    const bool goingOut = isSending || sysexManager->firmwareGoingOut();
+    // The link's look just now found the firmware cut short: the window stays with its notice.
+    if (sysexManager->sendProgress().broken && !failedBefore) {
         event->ignore();
         return;
     }
-    // The same for the firmware: a device left with part of it may not start again.
-    const bool firmwareGoingOut = sysexManager->firmwareGoingOut();
-    if (firmwareGoingOut && !closeAfterUpdate) {
-        closeAfterUpdate = true;
-        fwProgressUi->found->setText(QStringLiteral("Finishing the update before closing..."));
+    if (goingOut && !closeAfterSend) {
+        closeAfterSend = true;
+        showWhetherClosing();
         event->ignore();
         return;
     }
     // Asked again while finishing: the user will not wait for what is left.
-    if (isSending || firmwareGoingOut) {
+    if (goingOut) {
         sysexManager->stopSend();
         closedDuringSend = isSending;
     }

@@ -89,12 +89,13 @@ public:
     bool isSending = false;
     // The device was lost during the send's wait: even back by its end, it may not have got it all.
     bool connectionLostWhileSending = false;
-    // Closing was asked for during the send: the window closes when the send gets through.
+    // Closing was asked for while a send went out, the setlist's or the firmware's: the window
+    // closes when it gets through.
     bool closeAfterSend = false;
+    // The send saves the shown preset first: a save that fails calls the send off.
+    bool savingBeforeSend = false;
     // The window closed during the send: what the send's end would show has no window to show in.
     bool closedDuringSend = false;
-    // Closing was asked for while the firmware went out: the window closes once the device has it.
-    bool closeAfterUpdate = false;
     Ui_MainWindow *ui = nullptr;
     Ui_saveAsDialogForm *saveAsUi = nullptr;
     Ui_deleteDialogForm *deleteUi = nullptr;
@@ -151,7 +152,8 @@ public Q_SLOTS:
     void slotForgetFileProblem(QString path);
     void slotNoticeUnreadableFirmwareFile(QString path);
     void slotNoticeFirmwarePortNotOpened(QString port);
-    void slotNoticeFirmwareNotWhole(QString port, qint64 arrived, qint64 total);
+    void slotNoticeFirmwareDeviceWent(QString port);
+    void slotNoticeFirmwareNotWhole();
     void slotFirmwareTransferred();
     void slotNoticeDeviceNotBack(QString port);
     void slotMarkWhatTheUpdateOverwrote();
@@ -205,7 +207,13 @@ private:
     // tells.
     bool sendHasEnded();
     void waitUntilSendEnds();
-    void noticeSetlistCut();
+    // What arrived of the send, setlist or firmware, that did not get through whole.
+    void noticeSendCut();
+    // The send button and the progress panel say whether the window finishes a send before closing.
+    void showWhetherClosing();
+    // The send a close waits for has ended: the window closes if the send got through (true), and
+    // otherwise stays, as after any send that failed.
+    bool endCloseWait(bool arrivedWhole);
     // The saved presets of the setlist's filled slots, numbered from "0" in slot order; the slots
     // whose name no saved preset carries are left out and, given leftOut, told there.
     QVariantMap setlistPresetMap(QList<int> *leftOut = nullptr) const;

@@ -234,7 +234,11 @@ MidiManager::OutputTrack MidiManager::trackOutput(quint64 opening) const
     for (auto open = outputIndex.constBegin(); open != outputIndex.constEnd(); ++open) {
         if (outputOpenings.value(open.key()) == opening) {
             const MidiOutputPort* port = openOutputs[open.value()];
-            return { port->delivery(), !port->failed(), port->deviceGone() };
+            // The flags before the count: a port that fails counts last, then sets them, so a
+            // failure seen here comes with its final count.
+            const bool working = !port->failed();
+            const bool deviceGone = port->deviceGone();
+            return { port->delivery(), working, deviceGone };
         }
     }
     for (const ClosedOutput& closed : closedOutputs) {
@@ -249,7 +253,9 @@ void MidiManager::removeOutput(const QString& name, bool deviceGone)
 {
     const MidiOutputPort* port = openOutputs[outputIndex.value(name)];
     // What the port last told stays known: a send it carried is judged by it after the close.
-    const OutputTrack last { port->delivery(), false, deviceGone || port->deviceGone() };
+    // The flag before the count, as in trackOutput.
+    const bool gone = deviceGone || port->deviceGone();
+    const OutputTrack last { port->delivery(), false, gone };
     closedOutputs.insert(name, { outputOpenings.value(name), last });
     removePort(openOutputs, outputIndex, name);
 }

@@ -470,7 +470,7 @@ QString PresetInterface::nextFreeNumberedName(const QString &stem, int number, c
 
 QString PresetInterface::withoutEmptySlotWord(const QString &name)
 {
-    return name == QLatin1String("[EMPTY]") ? QStringLiteral("empty") : name;
+    return name.isEmpty() || name == QLatin1String("[EMPTY]") ? QStringLiteral("empty") : name;
 }
 
 bool PresetInterface::ignoresCommandDuringImport(const char *command) const
@@ -483,6 +483,8 @@ bool PresetInterface::ignoresCommandDuringImport(const char *command) const
 
 QString PresetInterface::slotAppendSuffixToNewPresetName(QString proposedName)
 {
+    // Blanks at either end would make a name that reads like another, or like nothing.
+    proposedName = proposedName.trimmed();
     if (proposedName == QLatin1String("[DEFAULT]")) {
         proposedName = QStringLiteral("default");
     }

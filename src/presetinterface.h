@@ -90,7 +90,8 @@ public:
     // The stem followed by the first number above `number` that no taken name carries.
     static QString nextFreeNumberedName(const QString &stem, int number, const QStringList &takenNames);
     // The setlist's word for an empty slot is never a preset's name: a preset of that name would
-    // read as an empty slot and be left out of the send. It becomes "empty"; other names stay.
+    // read as an empty slot and be left out of the send. Nor is a name of nothing, which reads as
+    // an unfilled slot. Both become "empty"; other names stay.
     static QString withoutEmptySlotWord(const QString &name);
 
 Q_SIGNALS:

@@ -15,11 +15,10 @@ namespace {
 constexpr int queryRepeatMs = 3500;
 // A send goes on while its device takes its bytes at a tenth of MIDI's pace (31,250 baud at ten
 // bits a byte) or more, measured over the last two seconds; slower, it has stalled.
-constexpr qint64 leastBytesPerSecond = 3125 / 10;
+constexpr qint64 midiBytesPerSecond = 3125;
+constexpr qint64 leastBytesPerSecond = midiBytesPerSecond / 10;
 constexpr qint64 stallWindowMs = 2000;
 constexpr int followIntervalMs = 50;
-// A device restarts with its new firmware well within this.
-constexpr int restartWaitMs = 30000;
 // The reply's bytes that identify the firmware, as SysEx data positions (after the F0).
 constexpr int windowStart = 67;
 constexpr int windowEnd = 78;
@@ -97,7 +96,6 @@ SysexManager::SysexManager(QObject* parent)
     connect(updateDelay, SIGNAL(timeout()), this, SLOT(slotUpdateFw()));
     restartWait = new QTimer(this);
     restartWait->setSingleShot(true);
-    restartWait->setInterval(restartWaitMs);
     connect(restartWait, &QTimer::timeout, this, [this] {
         qDebug() << "the device has not answered since it had the whole firmware file";
         Q_EMIT signalFwDeviceNotBack(portName);
@@ -165,10 +163,15 @@ void SysexManager::slotMidiOutputsChanged()
         connected = midiManager->holdsOutput(portName) || midiManager->openOutputDevice(portName);
     }
     if (!connected || cameBack) {
+        // An update accepted and still waiting to go out is called off: none of it was sent.
+        const bool updateCalledOff = updateRequested && !fwUpdated;
         firmwareOk = false;
         updateRequested = false;
         updateCancelled = false;
         makeLinks();
+        if (updateCalledOff) {
+            Q_EMIT signalFwDeviceWentBeforeUpdate(portName);
+        }
     }
     if (cameBack && connected) {
         qDebug() << "connection" << false;
@@ -291,7 +294,10 @@ void SysexManager::slotUpdateFw()
     case MidiManager::OutputForSending::Open:
         break;
     case MidiManager::OutputForSending::NotListed:
+        // Gone without a port poll seeing it: the device that comes back is offered the update again.
         qDebug() << "firmware not sent: the device is not connected";
+        updateRequested = false;
+        Q_EMIT signalFwDeviceWentBeforeUpdate(portName);
         return;
     case MidiManager::OutputForSending::DoesNotOpen:
         // Its port failed and does not open again: the update can be tried again.
@@ -305,15 +311,16 @@ void SysexManager::slotUpdateFw()
     qDebug() << "firmware should begin updating";
     fwUpdated = true;
     sendFollowed(firmware.data(), firmware.size());
-    // A port that cannot tell has nothing more to tell.
+    // A port that cannot tell has nothing more to tell: the device has the file once its bytes
+    // would have arrived at MIDI's pace.
     if (!send.followed) {
-        firmwareTransferred();
+        firmwareTransferred(firmware.size() * 1000 / midiBytesPerSecond);
     }
 }
 
-void SysexManager::firmwareTransferred()
+void SysexManager::firmwareTransferred(qint64 stillArrivingMs)
 {
-    restartWait->start();
+    restartWait->start(static_cast<int>(restartAllowanceMs + stillArrivingMs));
     Q_EMIT signalFwTransferred();
 }
 

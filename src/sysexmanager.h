@@ -35,8 +35,10 @@ public:
     QTimer* queryTimer = nullptr;
     // Runs the accepted update once its wait is over; started again, the wait starts again.
     QTimer* updateDelay = nullptr;
-    // How long a device that has had the whole firmware file may take to come back and answer.
+    // Runs from when the device has had the whole firmware file until it answers again.
     QTimer* restartWait = nullptr;
+    // How long that may take: a device restarts with its new firmware well within it.
+    qint64 restartAllowanceMs = 30000;
     // Its child: the ports close, in bounded time, when the link goes, whichever way the program
     // ends.
     MidiManager* midiManager = nullptr;
@@ -89,6 +91,8 @@ Q_SIGNALS:
     void signalFwFileUnreadable(QString path);
     // The device is listed but its port cannot be opened: nothing of the update was sent.
     void signalFwPortNotOpened(QString portName);
+    // The device went while the accepted update waited to begin: nothing of it was sent.
+    void signalFwDeviceWentBeforeUpdate(QString portName);
     // The port failed, stalled or went before the device had the whole firmware file: of its total
     // bytes the device had arrived.
     void signalFwNotWhole(QString portName, qint64 arrived, qint64 total);
@@ -125,8 +129,9 @@ private:
     void followSend();
     // Once a followed send has arrived whole or failed: tells what became of the firmware.
     void concludeSend();
-    // The device has the whole firmware file and is to restart with it.
-    void firmwareTransferred();
+    // The device has the whole firmware file, or will once the bytes still on their way have
+    // arrived, and is to restart with it.
+    void firmwareTransferred(qint64 stillArrivingMs = 0);
     // The device went right as the firmware's last bytes left the port: within what its pace let
     // it take since the port's last look, it may have had them all, and restarts with them.
     bool mayHaveHadTheRest() const;

@@ -639,8 +639,8 @@ private Q_SLOTS:
     }
 
     // "Save and Send Setlist" whose save the store file does not take sends nothing: the device
-    // would get the stored preset while the window shows the edit. The notice says why; SAVE, the
-    // send's label and the setlist's mark stay.
+    // would get the stored preset while the window shows the edit. The notice says why, and that
+    // nothing was sent; SAVE, the send's label and the setlist's mark stay.
     void sendWhoseSaveFailsSendsNothing_data()
     {
         QTest::addColumn<Condition>("condition");
@@ -686,7 +686,7 @@ private Q_SLOTS:
         const QList<Notice> notices = closeNotices(editor);
         QCOMPARE(notices.size(), 1);
         QCOMPARE(notices.first().path, TestBundle::presetsPath(storeFile));
-        QCOMPARE(notices.first().problem, cannotBeWritten(reason));
+        QCOMPARE(notices.first().problem, cannotBeWritten(reason) + QStringLiteral("\nNothing was sent to the Vantelo."));
         QVERIFY(editor.device->settingsImage.isEmpty());
         QCOMPARE(editor.device->presetRecords, QList<QByteArray>());
         QVERIFY(saveMarked(editor));

@@ -155,9 +155,9 @@ private Q_SLOTS:
         QTest::newRow("back within the update's wait") << true;
     }
 
-    // Gone while the update waits its two seconds: the update is called off, so nothing is sent,
-    // not even to a device back before the wait is over. Once back it is asked again, and the
-    // offer shown again starts an update of its own.
+    // Gone while the update waits its two seconds: the update is called off, and a notice says
+    // so, so nothing is sent, not even to a device back before the wait is over. Once back it is
+    // asked again, and the offer shown again starts an update of its own.
     void deviceGoesBeforeTheFirmwareIsSent()
     {
         QFETCH(bool, backWithinTheWait);
@@ -173,8 +173,12 @@ private Q_SLOTS:
         // Plugged back only once the window has seen it go: a poll may come too late to see a
         // device that is back already.
         QTRY_COMPARE(editor->find<QLabel>("connected")->text(), QString("IS NOT CONNECTED"));
-        // Nothing holds the user behind the progress panel while the device is away.
+        // The progress panel gives way to the notice, and nothing holds the user once it is read.
+        QTRY_VERIFY(window->fileNoticeDialog->isVisible());
         QVERIFY(!window->fwProgressDialog->isVisible());
+        QCOMPARE(window->fileNoticeDialog->findChild<QLabel *>("problem")->text(),
+            QString("The Vantelo went before the update began. Nothing was sent to it."));
+        EditorUnderTest::button(window->fileNoticeDialog, "ok")->click();
         QVERIFY(!window->overlay->isVisible());
         if (!backWithinTheWait) {
             QTRY_VERIFY(!updateWaits());

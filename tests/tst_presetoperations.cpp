@@ -358,6 +358,14 @@ private Q_SLOTS:
         QTest::newRow("copy of the empty slot word") << QStringList{"A"} << "[EMPTY] copy2" << "empty";
         QTest::newRow("stripped proposal taken") << QStringList{"A copy1"} << "A copy1 copy2" << "A copy1 copy1";
         QTest::newRow("percent signs") << QStringList{"%2"} << "%2" << "%2 copy1";
+        // Blanks at either end go first: a padded twin is numbered as a twin is.
+        QTest::newRow("padded beside its twin") << QStringList{"Bass Pedals"} << " Bass Pedals " << "Bass Pedals copy1";
+        QTest::newRow("padded alone") << QStringList{"A"} << "\tBass Pedals  " << "Bass Pedals";
+        QTest::newRow("padded copy") << QStringList{"A", "A copy1"} << " A copy1 " << "A copy2";
+        QTest::newRow("blank") << QStringList{"A"} << "   " << "empty";
+        QTest::newRow("blank, empty taken") << QStringList{"empty"} << "   " << "empty copy1";
+        QTest::newRow("empty") << QStringList{"A"} << "" << "empty";
+        QTest::newRow("empty, no presets") << QStringList{} << "" << "empty";
     }
 
     void uniqueName()

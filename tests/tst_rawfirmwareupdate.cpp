@@ -61,6 +61,11 @@ private Q_SLOTS:
     void closeDuringATransferThatFailsLeavesTheWindowWithItsNotice();
     void secondCloseDuringTheTransferClosesAtOnce();
     void updateRightAfterAFailureNoPortPollSawGoesOutWhole();
+    void deviceGoneBeforeTheFileBeginsIsTold();
+    void deviceBackWithItsOldFirmwareEndsTheRestartWait();
+    void closeUndoneByAFailureLeavesTheNextUpdateOpen();
+    void closeWhoseLookFindsTheTransferCutShortStaysWithItsNotice();
+    void deviceRestartingAtTheFilesLastByteHadItWhole();
 
 private:
     // The window connected to a device that answers with the firmware before the update, its
@@ -68,12 +73,17 @@ private:
     void startWithTheOfferShown();
     // UPDATE, and the update's wait over at once: the file goes out.
     void update();
+    // The offer, and the update's file reaching the device whole at MIDI's pace; the device then
+    // goes to restart. The link allows it that long to come back.
+    void updateWholeAndRestart(qint64 restartAllowanceMs);
     // The device answers every query that reaches it with the status of firmware.
     void answerQueries();
     // Once the device has received this many bytes of the file, calls act, on the GUI thread.
     void onceReceived(qsizetype bytesOfFile, std::function<void()> act);
     QByteArray firmwareReceived() const;
     void checkNotWholeNotice(qsizetype arrived);
+    // What the device has received since the update began holds firmware queries and nothing else.
+    void checkOnlyQueriesReceived() const;
     // A firmware file of 12 kB in place of the shipped one.
     void stageLongFirmwareFile();
 
@@ -141,6 +151,19 @@ void TestRawFirmwareUpdate::update()
     window->sysexManager->slotUpdateFw();
 }
 
+void TestRawFirmwareUpdate::updateWholeAndRestart(qint64 restartAllowanceMs)
+{
+    midi->device.setOutputBuffer(4096, midiBytesPerSecond);
+    startWithTheOfferShown();
+    window->sysexManager->restartAllowanceMs = restartAllowanceMs;
+    QSignalSpy transferred(window->sysexManager, SIGNAL(signalFwTransferred()));
+    update();
+    QVERIFY(transferred.wait());
+    QCOMPARE(firmwareReceived(), firmwareFile);
+    midi->device.replug();
+    midi->setPortNames({});
+}
+
 void TestRawFirmwareUpdate::onceReceived(qsizetype bytesOfFile, std::function<void()> act)
 {
     // Asked just before the update: the file is what the device receives next.
@@ -173,19 +196,16 @@ void TestRawFirmwareUpdate::checkNotWholeNotice(qsizetype arrived)
     QVERIFY(!window->sysexManager->fwUpdated);
 }
 
+void TestRawFirmwareUpdate::checkOnlyQueriesReceived() const
+{
+    QCOMPARE(firmwareReceived().replace(firmwareQuery, QByteArray()), QByteArray());
+}
+
 // The device restarts once it has the whole file and comes back with the new firmware: the
 // progress panel stays up until then, and the completion panel follows.
 void TestRawFirmwareUpdate::deviceThatHadTheWholeFileRestartsIntoUpdateComplete()
 {
-    midi->device.setOutputBuffer(4096, midiBytesPerSecond);
-    startWithTheOfferShown();
-    QSignalSpy transferred(window->sysexManager, SIGNAL(signalFwTransferred()));
-    update();
-    QVERIFY(transferred.wait());
-    QCOMPARE(firmwareReceived(), firmwareFile);
-
-    midi->device.replug();
-    midi->setPortNames({});
+    updateWholeAndRestart(30000);
     firmware = VanteloFirmware::current();
     QTRY_COMPARE(window->findChild<QLabel *>("connected")->text(), QStringLiteral("IS NOT CONNECTED"));
     QVERIFY(window->fwProgressDialog->isVisible());
@@ -199,14 +219,7 @@ void TestRawFirmwareUpdate::deviceThatHadTheWholeFileRestartsIntoUpdateComplete(
 // gives way to a notice. Back at last with the new firmware, it still ends the update.
 void TestRawFirmwareUpdate::deviceNotBackFromItsRestartLeavesNoPanelWithoutAButton()
 {
-    midi->device.setOutputBuffer(4096, midiBytesPerSecond);
-    startWithTheOfferShown();
-    window->sysexManager->restartWait->setInterval(500);
-    QSignalSpy transferred(window->sysexManager, SIGNAL(signalFwTransferred()));
-    update();
-    QVERIFY(transferred.wait());
-    midi->device.replug();
-    midi->setPortNames({});
+    updateWholeAndRestart(500);
 
     QWidget *notice = window->fileNoticeDialog;
     QTRY_VERIFY(notice->isVisible());
@@ -220,6 +233,10 @@ void TestRawFirmwareUpdate::deviceNotBackFromItsRestartLeavesNoPanelWithoutAButt
     firmware = VanteloFirmware::current();
     midi->setPortNames({StandInRawMidiService::devicePort});
     QTRY_VERIFY(window->fwUpdateCompleteDialog->isVisible());
+    // Dimmed behind it, as behind every panel.
+    QVERIFY(window->overlay->isVisible());
+    const QObjectList stack = window->children();
+    QVERIFY(stack.indexOf(window->fwUpdateCompleteDialog) > stack.indexOf(window->overlay));
 }
 
 void TestRawFirmwareUpdate::transferCutShortEndsTheProgressWithItsNotice_data()
@@ -357,6 +374,129 @@ void TestRawFirmwareUpdate::updateRightAfterAFailureNoPortPollSawGoesOutWhole()
     QVERIFY(window->fwProgressDialog->isVisible());
     QVERIFY(!window->fileNoticeDialog->isVisible());
     QVERIFY(!window->fwoodDialog->isVisible());
+}
+
+// UPDATE, and the device goes at once, within the update's wait: the progress panel gives way to
+// a notice that nothing was sent, the wait's end sends nothing, and the device back with its old
+// firmware is offered the update again.
+void TestRawFirmwareUpdate::deviceGoneBeforeTheFileBeginsIsTold()
+{
+    startWithTheOfferShown();
+    EditorUnderTest::button(window->fwoodDialog, "update")->click();
+    receivedBefore = midi->device.received().size();
+    midi->device.replug();
+    midi->setPortNames({});
+
+    QWidget *notice = window->fileNoticeDialog;
+    QTRY_VERIFY(notice->isVisible());
+    QVERIFY(!window->fwProgressDialog->isVisible());
+    QVERIFY(window->overlay->isVisible());
+    QCOMPARE(notice->findChild<QLabel *>("heading")->text(), QStringLiteral("The firmware could not be updated."));
+    QCOMPARE(notice->findChild<QLabel *>("path")->text(), StandInRawMidiService::devicePort);
+    QCOMPARE(notice->findChild<QLabel *>("problem")->text(),
+        QStringLiteral("The Vantelo went before the update began. Nothing was sent to it."));
+    window->grab().save(QCoreApplication::applicationDirPath() + "/firmwareDeviceWentNotice.png");
+    QTRY_VERIFY_WITH_TIMEOUT(!window->sysexManager->updateDelay->isActive(), 5000);
+    QVERIFY(!window->sysexManager->fwUpdated);
+    QVERIFY(!window->fwProgressDialog->isVisible());
+
+    EditorUnderTest::button(notice, "ok")->click();
+    QVERIFY(!window->overlay->isVisible());
+    midi->setPortNames({StandInRawMidiService::devicePort});
+    QTRY_VERIFY_WITH_TIMEOUT(window->fwoodDialog->isVisible(), 5000);
+    QCOMPARE(window->fwoodDialog->findChild<QLabel *>("oodLabel")->text(), QStringLiteral("Your firmware is out of date."));
+    checkOnlyQueriesReceived();
+}
+
+// The device had the whole file and is back within the restart wait with its old firmware (its
+// load broke off): its answer brings the offer again and ends the wait for its return, so no
+// notice says it has not come back.
+void TestRawFirmwareUpdate::deviceBackWithItsOldFirmwareEndsTheRestartWait()
+{
+    updateWholeAndRestart(30000);
+    QVERIFY(window->sysexManager->restartWait->isActive());
+    QTRY_COMPARE(window->findChild<QLabel *>("connected")->text(), QStringLiteral("IS NOT CONNECTED"));
+    midi->setPortNames({StandInRawMidiService::devicePort});
+
+    QTRY_VERIFY_WITH_TIMEOUT(window->fwoodDialog->isVisible(), 5000);
+    QVERIFY(!window->sysexManager->restartWait->isActive());
+    QVERIFY(!window->fileNoticeDialog->isVisible());
+}
+
+// Closed while the file goes out, which then stalls: the close ends with the failure's notice. The
+// next update goes through and leaves the window open.
+void TestRawFirmwareUpdate::closeUndoneByAFailureLeavesTheNextUpdateOpen()
+{
+    midi->device.setOutputBuffer(4096, midiBytesPerSecond);
+    startWithTheOfferShown();
+    midi->device.setDeliveryLimit(midi->device.received().size() + 300);
+    onceReceived(100, [this] { QVERIFY(!window->close()); });
+    update();
+    checkNotWholeNotice(300);
+    EditorUnderTest::button(window->fileNoticeDialog, "ok")->click();
+    midi->device.setDeliveryLimit(-1);
+    QTRY_VERIFY_WITH_TIMEOUT(window->fwoodDialog->isVisible(), 5000);
+
+    QSignalSpy transferred(window->sysexManager, SIGNAL(signalFwTransferred()));
+    update();
+    QVERIFY(transferred.wait());
+    QCOMPARE(firmwareReceived(), firmwareFile);
+    QVERIFY(window->isVisible());
+    QVERIFY(window->fwProgressDialog->isVisible());
+}
+
+// The device goes part-way through the file, and the window is closed before the link has looked
+// at the port since: the close's own look finds the transfer cut short, and the window stays with
+// the notice.
+void TestRawFirmwareUpdate::closeWhoseLookFindsTheTransferCutShortStaysWithItsNotice()
+{
+    stageLongFirmwareFile();
+    midi->device.setOutputBuffer(4096, midiBytesPerSecond);
+    startWithTheOfferShown();
+    bool closed = true;
+    onceReceived(500, [&] {
+        midi->device.replug();
+        MidiManager *ports = window->sysexManager->midiManager;
+        const quint64 opening = window->sysexManager->sendProgress().opening;
+        // Waited for without the event loop, which would run the link's own look.
+        QElapsedTimer waited;
+        waited.start();
+        while (ports->trackOutput(opening).working && waited.elapsed() < 5000) {
+            std::this_thread::yield();
+        }
+        closed = window->close();
+    });
+    update();
+
+    QTRY_VERIFY(window->fileNoticeDialog->isVisible());
+    QVERIFY(!closed);
+    QVERIFY(window->isVisible());
+    checkNotWholeNotice(window->sysexManager->sendProgress().arrived);
+    QVERIFY(window->sysexManager->sendProgress().arrived < firmwareFile.size());
+}
+
+// The device restarts the moment it has the file's last byte, before its port has counted the last
+// few: it had the whole file, and the progress panel waits for it to come back.
+void TestRawFirmwareUpdate::deviceRestartingAtTheFilesLastByteHadItWhole()
+{
+    stageLongFirmwareFile();
+    midi->device.setOutputBuffer(4096, midiBytesPerSecond);
+    startWithTheOfferShown();
+    const qsizetype end = midi->device.received().size() + firmwareFile.size();
+    // Held five bytes short until the link has counted that far: the port's last count before the
+    // device goes is then five bytes short of the end.
+    midi->device.setDeliveryLimit(end - 5);
+    QSignalSpy transferred(window->sysexManager, SIGNAL(signalFwTransferred()));
+    update();
+    QTRY_COMPARE(window->sysexManager->sendProgress().arrived, qint64(firmwareFile.size() - 5));
+    midi->device.replugOnceReceived(end);
+    midi->device.setDeliveryLimit(-1);
+
+    QVERIFY(transferred.wait());
+    QCOMPARE(firmwareReceived(), firmwareFile);
+    QVERIFY(window->sysexManager->fwUpdated);
+    QVERIFY(window->fwProgressDialog->isVisible());
+    QVERIFY(!window->fileNoticeDialog->isVisible());
 }
 
 QTEST_MAIN(TestRawFirmwareUpdate)

@@ -65,6 +65,7 @@ private Q_SLOTS:
     void stalledDeviceGetsNoFurtherByteOfTheSend();
     void writesFailingMidSendCountWhatArrivedAndNothingFollows();
     void nothingElseGoesOutDuringASendWhateverThePortLists();
+    void firmwareCommandTakenDuringASendSendsNoFirmware();
     void lastBytesHeldInTheDevicesBufferHaveNotArrived();
     void sendWhileThePortWaitsToBeOpenedAgain_data();
     void sendWhileThePortWaitsToBeOpenedAgain();
@@ -442,6 +443,36 @@ void TestRawSetlistSend::nothingElseGoesOutDuringASendWhateverThePortLists()
     QVERIFY(sendButton()->isEnabled());
     QVERIFY(window->firmwareAction->isEnabled());
     QCOMPARE(setlistTitle(), QStringLiteral("Setlist"));
+}
+
+// A second into a send that no port change interrupts, the user takes the firmware command and
+// presses UPDATE on its panel: the command is off from the send's start, so nothing but the images
+// reaches the device, the send stays the setlist's, and its end unmarks what it carried.
+void TestRawSetlistSend::firmwareCommandTakenDuringASendSendsNoFirmware()
+{
+    midi->device.setOutputBuffer(4096, midiBytesPerSecond);
+    startConnected();
+    changeSetlist();
+    changeSettings("midiVolume");
+    bool offeredDuringTheSend = true;
+    onceReceived(midiBytesPerSecond, [&] {
+        offeredDuringTheSend = window->firmwareAction->isEnabled();
+        // As the menu takes it: a command that is off does nothing.
+        if (window->firmwareAction->isEnabled()) {
+            window->firmwareAction->trigger();
+            EditorUnderTest::button(window->fwoodDialog, "update")->click();
+        }
+    });
+    clickSend();
+
+    QVERIFY(!offeredDuringTheSend);
+    QVERIFY(!window->sysexManager->updateRequested);
+    QCOMPARE(midi->device.received().mid(receivedBefore), sentImages);
+    QCOMPARE(window->sysexManager->sendProgress().cargo, SysexManager::Cargo::Setlist);
+    QCOMPARE(setlistTitle(), QStringLiteral("Setlist"));
+    QCOMPARE(settingsTitle(), QStringLiteral("Settings"));
+    QVERIFY(window->firmwareAction->isEnabled());
+    QVERIFY(sendButton()->isEnabled());
 }
 
 // Everything has left the editor, but the device's buffer keeps the last 64 bytes, the image's

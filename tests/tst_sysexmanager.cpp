@@ -81,6 +81,8 @@ private Q_SLOTS:
     void updateFinishesWhenTheDeviceIsBackWithinOnePoll();
     void unusableFirmwareFileSendsNothing_data();
     void unusableFirmwareFileSendsNothing();
+    void updateWhoseDeviceWentUnseenIsCalledOff();
+    void restartWaitCountsFromWhenTheFileWouldHaveArrived();
     void linksExistOnceAfterRepeatedOutputChanges();
     void repliesAfterAMatchAreNotExamined();
     void onlySysexFromTheDevicePortIsChecked();
@@ -387,6 +389,56 @@ void TestSysexManager::unusableFirmwareFileSendsNothing()
     link->slotSendFwQuery();
     QTRY_COMPARE(versions.count(), 1);
     QCOMPARE(panels.count(), 0);
+}
+
+// The device left the port lists while the update waited, and no port poll has seen it yet: the
+// update is called off, said so, and the device back with its old firmware is offered it again.
+void TestSysexManager::updateWhoseDeviceWentUnseenIsCalledOff()
+{
+    QVERIFY(installFirmwareFile());
+    QVERIFY(connectOutOfDateDevice());
+    QSignalSpy calledOff(link.get(), SIGNAL(signalFwDeviceWentBeforeUpdate(QString)));
+    QSignalSpy panels(link.get(), SIGNAL(signalOpenFwDialog()));
+    link->updateRequested = true;
+    device->unplug();
+    const int sent = midi->sentMessages(devicePort).size();
+
+    link->slotUpdateFw();
+    QCOMPARE(calledOff.count(), 1);
+    QCOMPARE(calledOff.first().first().toString(), devicePort);
+    QVERIFY(!link->fwUpdated);
+    QVERIFY(!link->updateRequested);
+    QCOMPARE(midi->sentMessages(devicePort).size(), sent);
+
+    QTRY_VERIFY(!link->connected);
+    device->plugIn();
+    QVERIFY(panels.wait(3000));
+    QCOMPARE(device->firmwareLoads, 0);
+    QCOMPARE(calledOff.count(), 1);
+}
+
+// A port that cannot tell when its device has had the firmware file: the restart is waited for
+// from when the file's bytes would have arrived at MIDI's pace, not from their hand-over.
+void TestSysexManager::restartWaitCountsFromWhenTheFileWouldHaveArrived()
+{
+    // Two seconds of bytes at MIDI's pace; the device takes no such file and does not restart.
+    QByteArray file(6250, '\x10');
+    file[0] = char(0xF0);
+    file[file.size() - 1] = char(0xF7);
+    TestBundle::writeFile(TestBundle::firmwarePath(), file);
+    QVERIFY(connectOutOfDateDevice());
+    link->restartAllowanceMs = 300;
+    QSignalSpy notBack(link.get(), SIGNAL(signalFwDeviceNotBack(QString)));
+    link->updateRequested = true;
+    QElapsedTimer sinceHandOver;
+    sinceHandOver.start();
+
+    link->slotUpdateFw();
+    QCOMPARE(midi->sentMessages(devicePort).last(), file);
+    QVERIFY(notBack.wait(6000));
+    // A coarse timer may fire up to a twentieth of its interval early: the file's own two seconds
+    // are the bound, far above a wait counted from the hand-over.
+    QVERIFY2(sinceHandOver.elapsed() >= 2000, qPrintable(QString::number(sinceHandOver.elapsed())));
 }
 
 void TestSysexManager::linksExistOnceAfterRepeatedOutputChanges()

@@ -454,8 +454,12 @@ private Q_SLOTS:
             << QStringList {} << QStringList {"Lead V1.0 7"} << QStringList {"Lead V1.0 7"};
         QTest::newRow("same name twice in a run")
             << QStringList {} << QStringList {"Lead", "Lead"} << QStringList {"Lead", "Lead V1.0 1"};
-        QTest::newRow("bare marker") << QStringList {" V1.0 "} << QStringList {" V1.0 "}
-                                     << QStringList {" V1.0  V1.0 1"};
+        // A new name loses its blanks at both ends; a saved name stays as it is stored.
+        QTest::newRow("bare marker") << QStringList {" V1.0 "} << QStringList {" V1.0 "} << QStringList {"V1.0"};
+        QTest::newRow("padded beside its twin") << QStringList {"Lead"} << QStringList {" Lead  "}
+                                                << QStringList {"Lead V1.0 1"};
+        QTest::newRow("blank name") << QStringList {"DefaultPreset"} << QStringList {"   "}
+                                    << QStringList {"DefaultPreset V1.0 1"};
         // The name itself is taken while no saved name counts: numbering goes on until free.
         QTest::newRow("taken without a count")
             << QStringList {"Y", "A V1.0 bcdefgh V1.0 2"} << QStringList {"A V1.0 bcdefgh V1.0 2"}

@@ -661,6 +661,7 @@ private Q_SLOTS:
         QTest::newRow("taken name") << "Lead" << "Lead copy1";
         // A preset named as an empty slot would show as one in the setlist and not be sent.
         QTest::newRow("empty slot word") << "[EMPTY]" << "empty";
+        QTest::newRow("taken name with blanks around it") << "  Lead " << "Lead copy1";
     }
 
     void saveAsPanelNamesANewPreset()
@@ -677,6 +678,10 @@ private Q_SLOTS:
         QVERIFY(save->isEnabled());
         name->clear();
         QVERIFY(!save->isEnabled());
+        // Blanks alone name nothing.
+        QTest::keyClicks(name, "   ");
+        QVERIFY(!save->isEnabled());
+        name->clear();
         QTest::keyClicks(name, typed);
         save->click();
         QVERIFY(!window->saveAsDialog->isVisible());

@@ -31,6 +31,7 @@ struct StandInRawMidi::State
     qsizetype bufferCapacity = -1;
     int bufferPace = 0;
     qsizetype deliveryLimit = -1;
+    qsizetype replugAt = -1;
     QByteArray buffer;
     Clock::time_point bufferSentUntil;
 
@@ -52,9 +53,22 @@ struct StandInRawMidi::State
         if (deliveryLimit >= 0) {
             sent = std::clamp<qsizetype>(deliveryLimit - received.size(), 0, sent);
         }
+        if (replugAt >= 0) {
+            sent = std::clamp<qsizetype>(replugAt - received.size(), 0, sent);
+        }
         received.append(buffer.left(static_cast<int>(sent)));
         buffer.remove(0, static_cast<int>(sent));
         bufferSentUntil += std::chrono::microseconds(sent * 1000000 / bufferPace);
+        if (replugAt >= 0 && received.size() >= replugAt) {
+            replugAt = -1;
+            replug();
+        }
+    }
+    void replug()
+    {
+        ++generation;
+        buffer.clear();
+        changed.notify_all();
     }
     qsizetype taken() const
     {
@@ -99,10 +113,11 @@ public:
     {
         std::lock_guard<std::mutex> guard(state->lock);
         State &s = *state;
+        // Settled first: a replug due by now makes this stream dead.
+        s.settle();
         if (unplugged()) {
             return -ENODEV;
         }
-        s.settle();
         ++s.writeCalls;
         if (s.failAt >= 0 && s.taken() >= s.failAt) {
             return s.failError;
@@ -162,10 +177,10 @@ public:
     long heldForOutput() override
     {
         std::lock_guard<std::mutex> guard(state->lock);
+        state->settle();
         if (unplugged()) {
             return -ENODEV;
         }
-        state->settle();
         return static_cast<long>(state->buffer.size());
     }
 
@@ -258,9 +273,14 @@ void StandInRawMidi::setOutputBuffer(qsizetype capacity, int bytesPerSecond)
 void StandInRawMidi::replug()
 {
     std::lock_guard<std::mutex> guard(state->lock);
-    ++state->generation;
-    state->buffer.clear();
-    state->changed.notify_all();
+    state->replug();
+}
+
+void StandInRawMidi::replugOnceReceived(qsizetype total)
+{
+    std::lock_guard<std::mutex> guard(state->lock);
+    state->settle();
+    state->replugAt = total;
 }
 
 QByteArray StandInRawMidi::received() const

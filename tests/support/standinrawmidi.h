@@ -42,6 +42,11 @@ public:
     // The device goes and comes back at once, as after a quick replug: the streams open now are
     // dead (every call fails with -ENODEV, what their buffer held is lost), new ones work.
     void replug();
+    // Once its output buffer has sent on enough for the device to have received this many bytes
+    // in all, the device goes and comes back at once, as in replug(), in that same moment: no
+    // look at the buffer sees the last of them arrive while the device is still there. -1: it
+    // stays.
+    void replugOnceReceived(qsizetype total);
 
     // The bytes the device has received, in order (not those still in the buffer).
     QByteArray received() const;
