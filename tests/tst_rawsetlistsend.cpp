@@ -465,9 +465,9 @@ void TestRawSetlistSend::firmwareCommandTakenDuringASendSendsNoFirmware()
     });
     clickSend();
 
+    QCOMPARE(midi->device.received().mid(receivedBefore), sentImages);
     QVERIFY(!offeredDuringTheSend);
     QVERIFY(!window->sysexManager->updateRequested);
-    QCOMPARE(midi->device.received().mid(receivedBefore), sentImages);
     QCOMPARE(window->sysexManager->sendProgress().cargo, SysexManager::Cargo::Setlist);
     QCOMPARE(setlistTitle(), QStringLiteral("Setlist"));
     QCOMPARE(settingsTitle(), QStringLiteral("Settings"));
