@@ -588,7 +588,7 @@ void MainWindow::connectDeviceLink()
             SLOT(slotNoticeFirmwarePortNotOpened(QString)));
     connect(sysexManager, SIGNAL(signalFwDeviceWentBeforeUpdate(QString)), this,
             SLOT(slotNoticeFirmwareDeviceWent(QString)));
-    connect(sysexManager, SIGNAL(signalFwNotWhole(QString, qint64, qint64)), this, SLOT(slotNoticeFirmwareNotWhole()));
+    connect(sysexManager, SIGNAL(signalFwNotWhole()), this, SLOT(slotNoticeFirmwareNotWhole()));
     connect(sysexManager, SIGNAL(signalFwTransferred()), this, SLOT(slotFirmwareTransferred()));
     connect(sysexManager, SIGNAL(signalFwDeviceNotBack(QString)), this, SLOT(slotNoticeDeviceNotBack(QString)));
     connect(sysexManager, SIGNAL(signalFwUpdateFinished()), fwProgressDialog, SLOT(close()));

@@ -483,7 +483,7 @@ void SysexManager::concludeSend()
     fwUpdated = false;
     updateRequested = false;
     makeLinks();
-    Q_EMIT signalFwNotWhole(portName, send.arrived, send.total);
+    Q_EMIT signalFwNotWhole();
     slotQueryTimeout();
 }
 

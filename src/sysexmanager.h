@@ -93,9 +93,9 @@ Q_SIGNALS:
     void signalFwPortNotOpened(QString portName);
     // The device went while the accepted update waited to begin: nothing of it was sent.
     void signalFwDeviceWentBeforeUpdate(QString portName);
-    // The port failed, stalled or went before the device had the whole firmware file: of its total
-    // bytes the device had arrived.
-    void signalFwNotWhole(QString portName, qint64 arrived, qint64 total);
+    // The port failed, stalled or went before the device had the whole firmware file: the send's
+    // progress tells how much of it arrived.
+    void signalFwNotWhole();
     // The whole firmware file has gone out to the device, as far as its port can tell.
     void signalFwTransferred();
     // The device had the whole firmware file and has not answered since, within the restart wait.

@@ -86,6 +86,9 @@ private:
     void checkOnlyQueriesReceived() const;
     // A firmware file of 12 kB in place of the shipped one.
     void stageLongFirmwareFile();
+    // Until the port of that opening has seen its failure, waited for without the event loop, which
+    // would run the port poll and the link's own look; false when it has not within 5 s.
+    bool portFailsUnseen(quint64 opening) const;
 
     std::unique_ptr<StandInRawMidiService> midi;
     std::unique_ptr<MainWindow> window;
@@ -179,6 +182,17 @@ void TestRawFirmwareUpdate::stageLongFirmwareFile()
 {
     firmwareFile = firmwareFileOf(12000);
     TestBundle::writeFile(TestBundle::firmwarePath(), firmwareFile);
+}
+
+bool TestRawFirmwareUpdate::portFailsUnseen(quint64 opening) const
+{
+    MidiManager *ports = window->sysexManager->midiManager;
+    QElapsedTimer waited;
+    waited.start();
+    while (ports->trackOutput(opening).working && waited.elapsed() < 5000) {
+        std::this_thread::yield();
+    }
+    return !ports->trackOutput(opening).working;
 }
 
 void TestRawFirmwareUpdate::checkNotWholeNotice(qsizetype arrived)
@@ -356,13 +370,7 @@ void TestRawFirmwareUpdate::updateRightAfterAFailureNoPortPollSawGoesOutWhole()
     QByteArray probe(67, '\x10');
     ports->outputSysEx(
         StandInRawMidiService::devicePort, reinterpret_cast<unsigned char *>(probe.data()), probe.size());
-    // Waited for without the event loop, which would run the port poll.
-    QElapsedTimer waited;
-    waited.start();
-    while (ports->trackOutput(failing).working && waited.elapsed() < 5000) {
-        std::this_thread::yield();
-    }
-    QVERIFY(!ports->trackOutput(failing).working);
+    QVERIFY(portFailsUnseen(failing));
     midi->device.failAfter(-1, 0);
     QSignalSpy transferred(window->sysexManager, SIGNAL(signalFwTransferred()));
     update();
@@ -456,14 +464,7 @@ void TestRawFirmwareUpdate::closeWhoseLookFindsTheTransferCutShortStaysWithItsNo
     bool closed = true;
     onceReceived(500, [&] {
         midi->device.replug();
-        MidiManager *ports = window->sysexManager->midiManager;
-        const quint64 opening = window->sysexManager->sendProgress().opening;
-        // Waited for without the event loop, which would run the link's own look.
-        QElapsedTimer waited;
-        waited.start();
-        while (ports->trackOutput(opening).working && waited.elapsed() < 5000) {
-            std::this_thread::yield();
-        }
+        QVERIFY(portFailsUnseen(window->sysexManager->sendProgress().opening));
         closed = window->close();
     });
     update();
