@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the editor and its tests need. Safe to run again.
+# Installs the Debian packages the editor, its tests and its fuzz targets need. Safe to run again.
 set -euo pipefail
 
 packages=(
@@ -9,6 +9,7 @@ packages=(
     rapidjson-dev
     fonts-beteckna fonts-noto-mono
     xvfb xauth
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -70,16 +70,46 @@ bool written(const QString &path)
     return true;
 }
 
-bool keepUnreadableCopy(const QString &path, const QByteArray &content)
+// A companion that is not there, or a file that holds nothing, has nothing to keep.
+bool holdsSomething(const QString &path)
+{
+    const QFileInfo file(path);
+    return file.exists() && !(file.isFile() && file.size() == 0);
+}
+
+// Copies the companion under the time its store file was set aside; returns what the notice
+// says of it. A copy that cannot be made does not undo the store file's own.
+QString keepCompanion(const JsonStoreFile::Companion &companion, const QString &stamp)
+{
+    const QString copyPath = QStringLiteral("%1.set-aside-%2").arg(companion.path, stamp);
+    QFile file(companion.path);
+    if (file.copy(copyPath)) {
+        qDebug() << "JSON file" << companion.path << "that goes with it kept as" << copyPath;
+        return QStringLiteral(" %1 was kept as %2.").arg(companion.description, QFileInfo(copyPath).fileName());
+    }
+    qDebug() << "JSON file" << companion.path << "that goes with it could not be kept as" << copyPath << ":"
+             << file.errorString();
+    return QStringLiteral(" %1 could not be copied: keep a copy of %2 before you change it.")
+        .arg(companion.description, QFileInfo(companion.path).fileName());
+}
+
+bool keepUnreadableCopy(
+    const QString &path, const QByteArray &content, const QList<JsonStoreFile::Companion> &companions)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     const QString copyPath = QStringLiteral("%1.unreadable-%2").arg(path, stamp);
     QFile copy(copyPath);
     if (copy.open(QIODevice::WriteOnly) && copy.write(content) == content.size() && copy.flush()) {
         qDebug() << "Unreadable JSON file" << path << "kept as" << copyPath;
-        report(path,
-            QStringLiteral("This file could not be read. It was set aside as %1, and the editor starts it anew.")
-                .arg(QFileInfo(copyPath).fileName()));
+        QString notice
+            = QStringLiteral("This file could not be read. It was set aside as %1, and the editor starts it anew.")
+                  .arg(QFileInfo(copyPath).fileName());
+        for (const JsonStoreFile::Companion &companion : companions) {
+            if (holdsSomething(companion.path)) {
+                notice += keepCompanion(companion, stamp);
+            }
+        }
+        report(path, notice);
         return true;
     }
     copy.close();
@@ -160,7 +190,7 @@ bool mayReplace(const QString &path)
 
 namespace JsonStoreFile {
 
-bool read(const QString &path, QVariantMap *map)
+bool read(const QString &path, QVariantMap *map, const QList<Companion> &companions)
 {
     QFile file(path);
     // Binary: an unreadable file is kept aside byte for byte, carriage returns included.
@@ -195,7 +225,7 @@ bool read(const QString &path, QVariantMap *map)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(content, &error);
     if (!content.trimmed().isEmpty() && (error.error != QJsonParseError::NoError || !document.isObject())
-        && !keepUnreadableCopy(path, content)) {
+        && !keepUnreadableCopy(path, content, companions)) {
         unkeptFiles().insert(path);
     }
     QSet<QString> keys;

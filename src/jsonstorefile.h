@@ -1,11 +1,20 @@
 #ifndef JSONSTOREFILE_H
 #define JSONSTOREFILE_H
 
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 
 // The JSON files the user keeps (preset store, settings, setlist), read and written whole.
 namespace JsonStoreFile {
+
+// A file that goes with another, and is kept with it when that one is set aside.
+struct Companion
+{
+    QString path;
+    // Who it is to the user, as the notice names it: "The setlist that names its presets".
+    QString description;
+};
 
 // Opens the file read-write, so a missing file is created empty when its folder exists; a file
 // that may only be read is read all the same, and its folder is reported as unwritable. So is the
@@ -16,7 +25,10 @@ namespace JsonStoreFile {
 // file of that kind is first copied aside ("<name>.unreadable-<time>") so that the next
 // write cannot destroy what it held. When no copy can be made, the file is not written over
 // while the program runs.
-bool read(const QString &path, QVariantMap *map);
+// The companions are files that go with this one: when it is set aside, each is copied too, as
+// "<companion name>.set-aside-<the same time>", so that putting them all back brings back what
+// they held together. The companions themselves stay as they are.
+bool read(const QString &path, QVariantMap *map, const QList<Companion> &companions = {});
 
 // Writes the map as indented JSON. The file is replaced atomically, or written in place when
 // its folder does not allow a new file beside it. Returns false, with the file as it was,

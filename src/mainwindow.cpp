@@ -39,6 +39,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -69,17 +70,32 @@ const QString nothingImportedHeading = QStringLiteral("Nothing was imported from
 const QString firmwareNotSentHeading = QStringLiteral("The firmware could not be updated.");
 const QString manualNotOpenedHeading = QStringLiteral("The user manual could not be opened.");
 const QString setlistCutHeading = QStringLiteral("The setlist did not reach the Vantelo whole.");
+const QString setlistNotSentHeading = QStringLiteral("The setlist was not sent.");
 const QString firmwareCutHeading = QStringLiteral("The firmware did not reach the Vantelo whole.");
 const QString deviceNotBackHeading = QStringLiteral("The Vantelo has not come back after its update.");
+
+// A notice of how an update failed, which a later step of the update makes out of date.
+bool isAboutFirmware(const QString &heading)
+{
+    return heading == firmwareNotSentHeading || heading == firmwareCutHeading || heading == deviceNotBackHeading;
+}
 
 // The space the other panels leave between their text and their button.
 constexpr int gapAboveButton = 7;
 
-// The reason takes the lines it needs: the OK button follows it with the gap the other panels
-// leave, and the panel grows or shrinks about its centre to hold the button.
+// The heading and the reason take the lines they need (the heading no fewer than the form gives
+// it, its minimum): the path and the reason follow the heading, the OK button follows the reason
+// with the gap the other panels leave, and the panel grows or shrinks about its centre to hold it.
 void fitFileNoticeToItsReason(QWidget *panel, Ui_fileNoticeForm *form)
 {
     panel->ensurePolished();
+    QLabel *heading = form->heading;
+    const int headingGrowth
+        = qMax(heading->minimumHeight(), heading->heightForWidth(heading->width())) - heading->height();
+    heading->resize(heading->width(), heading->height() + headingGrowth);
+    for (QLabel *below : {form->path, form->problem}) {
+        below->move(below->x(), below->y() + headingGrowth);
+    }
     QLabel *problem = form->problem;
     problem->resize(problem->width(), problem->heightForWidth(problem->width()));
     const int growth = problem->y() + problem->height() + gapAboveButton - form->ok->y();
@@ -276,6 +292,8 @@ void MainWindow::setUpDialogPanels()
     fileNoticeDialog->hide();
     fileNoticeUi->setupUi(fileNoticeDialog);
     fileNoticeUi->ok->setDefault(true);
+    // A heading of two lines grows from the form's one.
+    fileNoticeUi->heading->setMinimumHeight(fileNoticeUi->heading->height());
 
     centrePanels();
 }
@@ -570,6 +588,7 @@ void MainWindow::connectDeviceLink()
     connect(sysexManager, SIGNAL(signalStopTimer()), sysexManager, SLOT(slotStopTimer()));
 
     connect(sysexManager, SIGNAL(signalOpenFwDialog()), this, SLOT(slotSetFwUpdateMessage()));
+    connect(sysexManager, SIGNAL(signalOpenFwDialog()), this, SLOT(slotWithdrawFirmwareNotices()));
     connectFirmwareOffer(SIGNAL(signalOpenFwDialog()));
     connect(fwoodUi->cancel, SIGNAL(clicked()), overlay, SLOT(close()));
     connect(fwoodUi->cancel, SIGNAL(clicked()), fwoodDialog, SLOT(close()));
@@ -591,6 +610,7 @@ void MainWindow::connectDeviceLink()
     connect(sysexManager, SIGNAL(signalFwNotWhole()), this, SLOT(slotNoticeFirmwareNotWhole()));
     connect(sysexManager, SIGNAL(signalFwTransferred()), this, SLOT(slotFirmwareTransferred()));
     connect(sysexManager, SIGNAL(signalFwDeviceNotBack(QString)), this, SLOT(slotNoticeDeviceNotBack(QString)));
+    connect(sysexManager, SIGNAL(signalFwUpdateFinished()), this, SLOT(slotWithdrawFirmwareNotices()));
     connect(sysexManager, SIGNAL(signalFwUpdateFinished()), fwProgressDialog, SLOT(close()));
     // Above the overlay as every panel is, also once the progress panel has given way to a notice.
     connect(sysexManager, SIGNAL(signalFwUpdateFinished()), overlay, SLOT(show()));
@@ -742,8 +762,12 @@ void MainWindow::slotCleanUpSetlist()
     if (endCloseWait(arrivedWhole)) {
         return;
     }
-    // Where the port cannot tell how much arrived, the connection shows that the device went.
-    if (!arrivedWhole && send.followed) {
+    // Gone before a port poll showed it: the window still showed the device connected.
+    if (send.deviceAbsent) {
+        queueFileNotice({setlistNotSentHeading, sysexManager->portName,
+            QStringLiteral("The Vantelo is not connected. Nothing was sent to it.")});
+    } else if (!arrivedWhole && send.followed) {
+        // Where the port cannot tell how much arrived, the connection shows that the device went.
         noticeSendCut();
     } else if (arrivedWhole && sysexManager->connected && !connectionLostWhileSending) {
         unmarkWhatTheSendCarried();
@@ -921,9 +945,13 @@ void MainWindow::slotNoticeDeviceNotBack(QString port)
     if (!fwProgressDialog->isVisible()) {
         return;
     }
-    replaceProgressWithNotice({deviceNotBackHeading, port,
-        QStringLiteral("It has had the whole firmware file. Once it is connected again, the editor asks for its "
-                       "firmware.")});
+    // Where the device went as the file's last bytes left, that it had them all is a guess.
+    const QString whatItHad = sysexManager->sendProgress().endInferred
+        ? QStringLiteral("It went as the last bytes of the firmware file went out. Once it is connected again, the "
+                         "editor asks for its firmware, and offers the update again if it is still the old one.")
+        : QStringLiteral("It has had the whole firmware file. Once it is connected again, the editor asks for its "
+                         "firmware.");
+    replaceProgressWithNotice({deviceNotBackHeading, port, whatItHad});
 }
 
 void MainWindow::slotFirmwareTransferred()
@@ -942,6 +970,17 @@ void MainWindow::slotNoticeNothingImported(QString path, QString problem)
 {
     // Every time: the user asked for this import and waits for its outcome.
     queueFileNotice({nothingImportedHeading, path, problem});
+}
+
+void MainWindow::slotWithdrawFirmwareNotices()
+{
+    const auto aboutFirmware = [](const FileNotice &notice) { return isAboutFirmware(notice.heading); };
+    pendingFileNotices.erase(
+        std::remove_if(pendingFileNotices.begin(), pendingFileNotices.end(), aboutFirmware), pendingFileNotices.end());
+    if (fileNoticeDialog->isVisible() && aboutFirmware(shownNotice)) {
+        fileNoticeDialog->hide();
+        QMetaObject::invokeMethod(this, "slotShowNextFileNotice", Qt::QueuedConnection);
+    }
 }
 
 void MainWindow::replaceProgressWithNotice(const FileNotice &notice)
@@ -964,7 +1003,8 @@ void MainWindow::slotShowNextFileNotice()
     if (pendingFileNotices.isEmpty() || !fileNoticeDialog->isHidden() || importOldFoundDialog->isVisible()) {
         return;
     }
-    const FileNotice notice = pendingFileNotices.takeFirst();
+    shownNotice = pendingFileNotices.takeFirst();
+    const FileNotice &notice = shownNotice;
     fileNoticeUi->heading->setText(notice.heading);
     // A break point after each folder, so that a long path wraps inside the panel.
     fileNoticeUi->path->setText(QString(notice.path).replace(QLatin1Char('/'), QStringLiteral("/\u200B")));
@@ -1044,6 +1084,7 @@ void MainWindow::slotMidiTabHeight(int numModlinesShowing)
 
 void MainWindow::slotFirmwareUpdateDelay()
 {
+    slotWithdrawFirmwareNotices();
     sysexManager->updateRequested = true;
     sysexManager->updateDelay->start(firmwareUpdateDelayMilliseconds);
 }

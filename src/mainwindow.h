@@ -157,6 +157,9 @@ public Q_SLOTS:
     void slotFirmwareTransferred();
     void slotNoticeDeviceNotBack(QString port);
     void slotMarkWhatTheUpdateOverwrote();
+    // A later step of the update (the offer back, a new UPDATE, its completion) takes the place of
+    // the notices of how it failed: they are taken down. Notices of kept files stay.
+    void slotWithdrawFirmwareNotices();
     void slotNoticeNothingImported(QString path, QString problem);
     void slotShowNextFileNotice();
 
@@ -174,6 +177,7 @@ private:
     // The kept files (and folders) already told of, and the notices still to show.
     QSet<QString> noticedFiles;
     QList<FileNotice> pendingFileNotices;
+    FileNotice shownNotice;
     // What the last send took: the settings, the setlist and the presets it named.
     struct SentSetlist
     {

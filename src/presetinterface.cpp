@@ -3,9 +3,11 @@
 #include "bundlepaths.h"
 #include "jsonstorefile.h"
 #include "presetvalues.h"
+#include "setlist.h"
 
 #include <QComboBox>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardItemModel>
 #include <QStringList>
@@ -168,8 +170,12 @@ void PresetInterface::slotUpdateJSONPath()
 
 void PresetInterface::slotReadJSON()
 {
+    // The setlist beside the store names its presets: read against a store set aside, it would
+    // name none and lose its arrangement at its next write, so a copy is kept with the store's.
+    const JsonStoreFile::Companion setlist {
+        QFileInfo(jsonPath).dir().filePath(Setlist::fileName()), QStringLiteral("The setlist that names its presets")};
     QVariantMap stored;
-    if (!JsonStoreFile::read(jsonPath, &stored)) {
+    if (!JsonStoreFile::read(jsonPath, &stored, {setlist})) {
         qDebug() << (QFileInfo::exists(jsonPath) ? "WARNING: Vantelo Editor JSON cannot be read"
                                                  : "WARNING: Vantelo Editor JSON Not Found");
         return;
@@ -492,7 +498,8 @@ QString PresetInterface::slotAppendSuffixToNewPresetName(QString proposedName)
     int count = 0;
     const QStringList takenNames = savedPresetNames();
     if (!takenNames.isEmpty()) {
-        proposedName = strippedNumberedSuffix(proposedName, copyMarker);
+        // The blanks before the suffix go with it: "Lead  copy1" is a twin of "Lead".
+        proposedName = strippedNumberedSuffix(proposedName, copyMarker).trimmed();
     }
     // After the strip: "[EMPTY] copy2" strips to the word itself.
     proposedName = withoutEmptySlotWord(proposedName);

@@ -79,6 +79,11 @@ QString Setlist::slotKey(int slot)
     return QString::number(slot);
 }
 
+QString Setlist::fileName()
+{
+    return QStringLiteral("setlist.json");
+}
+
 void Setlist::slotInitComponents()
 {
     for (int slot = 0; slot < numSlots; ++slot) {
@@ -94,7 +99,7 @@ void Setlist::slotInitComponents()
 
 void Setlist::slotUpdateJSONPath()
 {
-    setlistJsonPath = bundleResourceFolder() + QStringLiteral("presets/setlist.json");
+    setlistJsonPath = bundleResourceFolder() + QStringLiteral("presets/") + fileName();
 }
 
 void Setlist::slotReadSetlist()

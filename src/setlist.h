@@ -26,6 +26,8 @@ public:
 
     // The map key of a slot ("0" to "63").
     static QString slotKey(int slot);
+    // The setlist file's name, in the presets folder beside the preset store file.
+    static QString fileName();
 
     QWidget *setlistWidget = nullptr;
     QList<QComboBox *> setlistMenus;

@@ -245,6 +245,12 @@ void SysexManager::slotReceiveFwQuery(QString sourceName, const MidiMessage& mes
     Q_EMIT signalFwVersion(outOfDateVersion(window));
     unreadable = unreadable || window == allZeroWindow;
     firmwareOk = false;
+    if (!unreadable && fwUpdated) {
+        // Back with another firmware than the file's: that update did not take, and a later
+        // match is not its completion.
+        qDebug() << "the update did not take: the device answers with firmware" << outOfDateVersion(window);
+        fwUpdated = false;
+    }
     if (unreadable) {
         if (connected) {
             Q_EMIT signalStartTimer(queryRepeatMs);
@@ -314,7 +320,7 @@ void SysexManager::slotUpdateFw()
     // A port that cannot tell has nothing more to tell: the device has the file once its bytes
     // would have arrived at MIDI's pace.
     if (!send.followed) {
-        firmwareTransferred(firmware.size() * 1000 / midiBytesPerSecond);
+        firmwareTransferred(qint64(firmware.size()) * 1000 / midiBytesPerSecond);
     }
 }
 
@@ -366,10 +372,16 @@ void SysexManager::sendFollowed(char* bytes, int length)
 
 void SysexManager::beginSend()
 {
-    // Listed, its port failed and does not open again: the send cannot go out. A device no longer
-    // listed is one that went, which the connection shows.
-    if (beginFollowing(Cargo::Setlist) == MidiManager::OutputForSending::DoesNotOpen) {
+    // Listed, its port failed and does not open again, or no longer listed: the send cannot go out.
+    switch (beginFollowing(Cargo::Setlist)) {
+    case MidiManager::OutputForSending::Open:
+        break;
+    case MidiManager::OutputForSending::NotListed:
+        qDebug() << "____ERROR: Cannot send the setlist to" << portName << "-- it is not connected.";
+        break;
+    case MidiManager::OutputForSending::DoesNotOpen:
         qDebug() << "____ERROR: Cannot send the setlist to" << portName << "-- its port does not open.";
+        break;
     }
 }
 
@@ -383,6 +395,12 @@ MidiManager::OutputForSending SysexManager::beginFollowing(Cargo cargo)
     if (port == MidiManager::OutputForSending::DoesNotOpen) {
         send.followed = true;
         send.broken = true;
+        return port;
+    }
+    // Gone before a port poll saw it: nothing is handed to a port that is not there.
+    if (port == MidiManager::OutputForSending::NotListed) {
+        send.broken = true;
+        send.deviceAbsent = true;
         return port;
     }
     send.opening = midiManager->outputOpening(portName);
@@ -441,6 +459,7 @@ void SysexManager::followSend()
     if (!working && send.arrived < send.total) {
         if (send.cargo == Cargo::Firmware && port.deviceGone && mayHaveHadTheRest()) {
             send.arrived = send.total;
+            send.endInferred = true;
         } else {
             send.broken = true;
         }

@@ -62,6 +62,11 @@ public:
         qint64 total = 0;
         // Of the send's bytes, those the device has had, as of the last look.
         qint64 arrived = 0;
+        // The device went as the firmware's last bytes left the port: it is taken to have had them
+        // all, which no count showed.
+        bool endInferred = false;
+        // The device was no longer listed when the send began: nothing of it went out.
+        bool deviceAbsent = false;
     };
     // Call before the first image of a send: the images sent from then on are followed. A port
     // waiting to be opened again is opened for it; where the device is listed but its port does

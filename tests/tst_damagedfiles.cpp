@@ -254,6 +254,24 @@ bool saveMarked(EditorUnderTest &editor)
     return editor.find<QToolButton>(QStringLiteral("save"))->styleSheet().contains(QLatin1String("background:red"));
 }
 
+// The window connected to the device, with every preset in the setlist.
+void startConnectedWithEveryPresetInTheSetlist(EditorUnderTest &editor)
+{
+    editor.device->plugIn();
+    editor.start();
+    QVERIFY(editor.waitUntilConnected());
+    editor.menuAction(QStringLiteral("Auto Populate Setlist"))->trigger();
+}
+
+// An edit of the setlist's second preset: the send now saves it first.
+void editPresetOfTheSetlist(EditorUnderTest &editor, const QString &displayLetter)
+{
+    editor.find<QComboBox>(QStringLiteral("presetmenu"))->setCurrentIndex(1);
+    auto *displayName = editor.find<QComboBox>(QStringLiteral("preset_displayname_2"));
+    displayName->setCurrentIndex(displayName->findText(displayLetter));
+    QCOMPARE(editor.find<QToolButton>(QStringLiteral("update"))->text(), QStringLiteral("Save and Send Setlist"));
+}
+
 const QStringList keptFiles = {storeFile, settingsFile, setlistFile};
 
 // What a read-only mount looks like to its user: the folder and every file in it may be read,
@@ -346,6 +364,17 @@ private:
     static bool writesFail(Condition condition)
     {
         return condition == Condition::WriteFailsPartWay || condition == Condition::WriteFailsPartWayInReadOnlyFolder;
+    }
+
+    // Clicks the button while the store file takes no write: a full disk's, or the read-only
+    // folder's, whose permissions count already.
+    static void clickWhileTheStoreCannotBeWritten(QToolButton *button, Condition condition)
+    {
+        std::optional<FileSizeLimit> limit;
+        if (writesFail(condition)) {
+            limit.emplace(healthy(storeFile).size() / 2);
+        }
+        button->click();
     }
 
 private Q_SLOTS:
@@ -485,13 +514,21 @@ private Q_SLOTS:
         if (condition == Condition::FolderInItsPlace) {
             QVERIFY(QFileInfo(path).isDir());
         }
-        // Nothing is left behind but the files and the copies of unreadable ones.
+        // Nothing is left behind but the files and the copies of unreadable ones, and beside a
+        // store set aside, the setlist that names its presets as it was, under the same time.
         if (condition == Condition::PresetsFolderIsAFile) {
             QCOMPARE(QDir(TestBundle::resourcesPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
         } else {
             QStringList kept = QDir(presetsFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
             for (const QString &copy : copies) {
                 kept.removeOne(copy);
+            }
+            if (file == storeFile && keptAside) {
+                const QString setlistCopy = QString(copies.first())
+                                                .replace(storeFile + QStringLiteral(".unreadable-"),
+                                                    setlistFile + QStringLiteral(".set-aside-"));
+                QVERIFY2(kept.removeOne(setlistCopy), qPrintable(kept.join('\n')));
+                QCOMPARE(TestBundle::readFile(TestBundle::presetsPath(setlistCopy)), healthy(setlistFile));
             }
             QCOMPARE(kept, (QStringList {storeFile, setlistFile, settingsFile}));
         }
@@ -640,7 +677,8 @@ private Q_SLOTS:
 
     // "Save and Send Setlist" whose save the store file does not take sends nothing: the device
     // would get the stored preset while the window shows the edit. The notice says why, and that
-    // nothing was sent; SAVE, the send's label and the setlist's mark stay.
+    // nothing was sent; SAVE, the send's label and the setlist's mark stay. A plain SAVE after it
+    // that fails says why only.
     void sendWhoseSaveFailsSendsNothing_data()
     {
         QTest::addColumn<Condition>("condition");
@@ -663,25 +701,14 @@ private Q_SLOTS:
             QSKIP("file permissions cannot be made to count for this test process");
         }
         EditorUnderTest editor;
-        editor.device->plugIn();
-        editor.start();
-        QVERIFY(editor.waitUntilConnected());
-        editor.menuAction(QStringLiteral("Auto Populate Setlist"))->trigger();
-        editor.find<QComboBox>(QStringLiteral("presetmenu"))->setCurrentIndex(1);
+        startConnectedWithEveryPresetInTheSetlist(editor);
+        editPresetOfTheSetlist(editor, QStringLiteral("Z"));
         auto *displayName = editor.find<QComboBox>(QStringLiteral("preset_displayname_2"));
-        displayName->setCurrentIndex(displayName->findText(QStringLiteral("Z")));
         auto *send = editor.find<QToolButton>(QStringLiteral("update"));
-        QCOMPARE(send->text(), QStringLiteral("Save and Send Setlist"));
         QCOMPARE(editor.window->tabArea->tabText(2), QStringLiteral("*Setlist"));
         closeNotices(editor);
 
-        {
-            std::optional<FileSizeLimit> limit;
-            if (writesFail(condition)) {
-                limit.emplace(healthy(storeFile).size() / 2);
-            }
-            send->click();
-        }
+        clickWhileTheStoreCannotBeWritten(send, condition);
 
         const QList<Notice> notices = closeNotices(editor);
         QCOMPARE(notices.size(), 1);
@@ -694,8 +721,55 @@ private Q_SLOTS:
         QCOMPARE(send->text(), QStringLiteral("Save and Send Setlist"));
         QCOMPARE(editor.window->tabArea->tabText(2), QStringLiteral("*Setlist"));
         QCOMPARE(editor.window->presetInterface->jsonMasterMap, healthyStore());
+
+        clickWhileTheStoreCannotBeWritten(editor.find<QToolButton>(QStringLiteral("save")), condition);
+        const QList<Notice> afterTheSend = closeNotices(editor);
+        QCOMPARE(afterTheSend.size(), 1);
+        QCOMPARE(afterTheSend.first().problem, cannotBeWritten(reason));
         editor.quit();
         QCOMPARE(TestBundle::readFile(TestBundle::presetsPath(storeFile)), healthy(storeFile));
+    }
+
+    // After a "Save and Send Setlist" whose save and send went, a file that takes no write says
+    // why only: no send was asked for.
+    void fileNoticeAfterASaveAndSendSaysNothingOfASend_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("a SAVE") << storeFile;
+        QTest::newRow("a settings change") << settingsFile;
+    }
+
+    void fileNoticeAfterASaveAndSendSaysNothingOfASend()
+    {
+        QFETCH(QString, file);
+        prepareFolder(storeFile, healthy(storeFile), Condition::AsWritten);
+        EditorUnderTest editor;
+        startConnectedWithEveryPresetInTheSetlist(editor);
+        editPresetOfTheSetlist(editor, QStringLiteral("Z"));
+        closeNotices(editor);
+        editor.find<QToolButton>(QStringLiteral("update"))->click();
+        QCOMPARE(closeNotices(editor).size(), 0);
+        QVERIFY(!saveMarked(editor));
+        QCOMPARE(editor.device->settingsImage.size(), 15);
+
+        {
+            // A full disk: the file cannot grow past half its size.
+            FileSizeLimit limit(healthy(file).size() / 2);
+            if (file == storeFile) {
+                editPresetOfTheSetlist(editor, QStringLiteral("Y"));
+                editor.find<QToolButton>(QStringLiteral("save"))->click();
+            } else {
+                QSignalSpy settingsWritten(editor.window->settingsTab, SIGNAL(signalWriteSettings()));
+                editor.find<QSlider>(QStringLiteral("globalSensitivity"))->setValue(251);
+                QVERIFY(settingsWritten.wait());
+            }
+        }
+
+        const QList<Notice> notices = closeNotices(editor);
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.first().path, TestBundle::presetsPath(file));
+        QCOMPARE(notices.first().problem, cannotBeWritten(QStringLiteral("File too large")));
+        editor.quit();
     }
 
     // The settings and the setlist are written on their own after each change: a file that

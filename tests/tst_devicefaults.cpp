@@ -103,6 +103,27 @@ private Q_SLOTS:
         QCOMPARE(window->tabArea->tabText(2), QString("Setlist"));
     }
 
+    // Unplugged just before Send, before a port poll has seen it go: nothing goes out, the setlist
+    // keeps its mark, and the notice says that the setlist was not sent.
+    void sendToADeviceGoneUnseenIsTold()
+    {
+        startConnected();
+        window->setlistTab->findChild<QComboBox *>("setlistmenu1")->setCurrentIndex(2);
+        editor->device->unplug();
+        editor->find<QToolButton>("update")->click();
+
+        QVERIFY(!window->isSending);
+        QVERIFY(editor->device->settingsImage.isEmpty());
+        QVERIFY(editor->device->presetRecords.isEmpty());
+        QCOMPARE(window->tabArea->tabText(2), QString("*Setlist"));
+        QWidget *notice = window->fileNoticeDialog;
+        QTRY_VERIFY(notice->isVisible());
+        QCOMPARE(notice->findChild<QLabel *>("heading")->text(), QString("The setlist was not sent."));
+        QCOMPARE(notice->findChild<QLabel *>("path")->text(), window->sysexManager->portName);
+        QCOMPARE(notice->findChild<QLabel *>("problem")->text(),
+            QString("The Vantelo is not connected. Nothing was sent to it."));
+    }
+
     void deviceVanishesWhileTheSendWaits()
     {
         startConnected();

@@ -362,6 +362,9 @@ private Q_SLOTS:
         QTest::newRow("padded beside its twin") << QStringList{"Bass Pedals"} << " Bass Pedals " << "Bass Pedals copy1";
         QTest::newRow("padded alone") << QStringList{"A"} << "\tBass Pedals  " << "Bass Pedals";
         QTest::newRow("padded copy") << QStringList{"A", "A copy1"} << " A copy1 " << "A copy2";
+        QTest::newRow("two blanks before the copy, beside its twin")
+            << QStringList{"Lead"} << "Lead  copy1" << "Lead copy1";
+        QTest::newRow("two blanks before the copy, alone") << QStringList{"A"} << "Lead  copy1" << "Lead";
         QTest::newRow("blank") << QStringList{"A"} << "   " << "empty";
         QTest::newRow("blank, empty taken") << QStringList{"empty"} << "   " << "empty copy1";
         QTest::newRow("empty") << QStringList{"A"} << "" << "empty";

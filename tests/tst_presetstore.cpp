@@ -1,5 +1,8 @@
 // The preset store: default preset, file read and write, recall, edits, dirty state, save, revert.
 #include "presetinterface.h"
+#include "presetstorekit.h"
+#include "setlist.h"
+#include "storefileproblems.h"
 #include "testbundle.h"
 
 #include <QComboBox>
@@ -36,7 +39,38 @@ QByteArray storeText(const QVariantMap &masterMap)
     return QJsonDocument::fromVariant(masterMap).toJson(QJsonDocument::Indented);
 }
 
+// A setlist file naming these presets in its first slots, the others empty.
+QByteArray setlistText(const QStringList &names)
+{
+    QVariantMap setlist;
+    for (int slot = 0; slot < Setlist::numSlots; ++slot) {
+        setlist.insert(Setlist::slotKey(slot), names.value(slot, QStringLiteral("[EMPTY]")));
+    }
+    return QJsonDocument::fromVariant(setlist).toJson();
+}
+
+// The names of the presets folder's entries that match the pattern.
+QStringList presetsFolderEntries(const QString &pattern)
+{
+    return QDir(TestBundle::presetsPath(QString())).entryList({pattern}, QDir::AllEntries | QDir::NoDotAndDotDot);
+}
+
+const QString storeSetAsidePrefix = QStringLiteral("Vantelo.json.unreadable-");
+const QString setlistKeptPrefix = QStringLiteral("setlist.json.set-aside-");
+
+// The notice of a store set aside, with what it says of the setlist beside it.
+QString setAsideNotice(const QString &storeCopy, const QString &ofTheSetlist)
+{
+    return QStringLiteral("This file could not be read. It was set aside as %1, and the editor starts it anew.")
+               .arg(storeCopy)
+        + ofTheSetlist;
+}
+
+enum class SetlistBeside { File, None, EmptyFile, FolderInItsPlace };
+
 } // namespace
+
+Q_DECLARE_METATYPE(SetlistBeside)
 
 class TestPresetStore : public QObject
 {
@@ -53,6 +87,17 @@ private:
         TestBundle::writeFile(TestBundle::presetsPath(QStringLiteral("Vantelo.json")), storeText(master));
         store.slotUpdateJSONPath();
         store.slotReadJSON();
+    }
+
+    // The store and the setlist in the editor's start-up order: the setlist has read its file
+    // when it was made, before the store reads its own and fills the slot menus.
+    void startWithSetlist(PresetInterface &store, Setlist &setlist, QComboBox &presetMenu)
+    {
+        connect(&store, &PresetInterface::signalPopulateSetlistMenus, &setlist, &Setlist::slotPopulateSetlistMenus);
+        store.slotUpdateJSONPath();
+        store.slotReadJSON();
+        store.slotPopulatePresetMenu(&presetMenu);
+        setlist.slotRecallSetlist();
     }
 
 private Q_SLOTS:
@@ -193,6 +238,127 @@ private Q_SLOTS:
         store.slotWriteJSON(store.jsonMasterMap);
         QCOMPARE(TestBundle::readFile(path), QByteArray("{\n}\n"));
         QCOMPARE(TestBundle::readFile(TestBundle::presetsPath(copies.first())), content);
+    }
+
+    // A store set aside leaves the setlist naming presets the editor no longer has: the slots show
+    // blank, and the first change writes all 64 of them so. The arrangement is kept beside the
+    // store's copy, and the mended store put back with it brings it back.
+    void setlistOfAStoreSetAsideOutlivesAChange()
+    {
+        const QStringList names = PresetStoreKit::numberedNames(Setlist::numSlots);
+        QVariantMap master;
+        for (int i = 0; i < names.size(); ++i) {
+            master.insert(PresetStoreKit::presetKey(i), PresetStoreKit::defaultPreset(names.at(i)));
+        }
+        const QByteArray wholeStore = storeText(master);
+        const QByteArray arrangement = setlistText(names);
+        const QString storePath = TestBundle::presetsPath(QStringLiteral("Vantelo.json"));
+        const QString setlistPath = TestBundle::presetsPath(Setlist::fileName());
+        TestBundle::writeFile(storePath, wholeStore.left(wholeStore.size() / 2));
+        TestBundle::writeFile(setlistPath, arrangement);
+
+        QSignalSpy notices(&StoreFileProblems::instance(), &StoreFileProblems::signalFileProblem);
+        {
+            Setlist setlist;
+            PresetInterface store;
+            QComboBox presetMenu;
+            startWithSetlist(store, setlist, presetMenu);
+            // One slot changed: the setlist writes all 64 slots as they show.
+            setlist.setlistMenus.at(5)->setCurrentIndex(0);
+        }
+        QVERIFY(TestBundle::readFile(setlistPath) != arrangement);
+
+        const QStringList storeCopies = presetsFolderEntries(storeSetAsidePrefix + '*');
+        QCOMPARE(storeCopies.size(), 1);
+        const QString setlistCopy = setlistKeptPrefix + storeCopies.first().mid(storeSetAsidePrefix.size());
+        QCOMPARE(presetsFolderEntries(setlistKeptPrefix + '*'), QStringList {setlistCopy});
+        QCOMPARE(TestBundle::readFile(TestBundle::presetsPath(setlistCopy)), arrangement);
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.first().at(0).toString(), storePath);
+        QCOMPARE(notices.first().at(1).toString(),
+            setAsideNotice(storeCopies.first(),
+                QStringLiteral(" The setlist that names its presets was kept as %1.").arg(setlistCopy)));
+
+        // The user mends the store and puts it back with the setlist's copy.
+        TestBundle::writeFile(storePath, wholeStore);
+        QVERIFY(QFile::remove(setlistPath));
+        QVERIFY(QFile::rename(TestBundle::presetsPath(setlistCopy), setlistPath));
+        Setlist setlist;
+        PresetInterface store;
+        QComboBox presetMenu;
+        startWithSetlist(store, setlist, presetMenu);
+        QStringList shown;
+        for (const QComboBox *slot : qAsConst(setlist.setlistMenus)) {
+            shown.append(slot->currentText());
+        }
+        QCOMPARE(shown, names);
+        QCOMPARE(notices.size(), 1);
+    }
+
+    // Only a store set aside keeps the setlist beside it, and only one that holds something; a
+    // copy that cannot be made is told, and the store is set aside all the same.
+    void storeSetAsideKeepsTheSetlistBesideIt_data()
+    {
+        QTest::addColumn<bool>("storeReadable");
+        QTest::addColumn<SetlistBeside>("setlist");
+        QTest::addColumn<bool>("setlistKept");
+        QTest::addColumn<QString>("ofTheSetlist");
+
+        QTest::newRow("setlist beside it")
+            << false << SetlistBeside::File << true << " The setlist that names its presets was kept as %1.";
+        QTest::newRow("no setlist") << false << SetlistBeside::None << false << "";
+        QTest::newRow("empty setlist") << false << SetlistBeside::EmptyFile << false << "";
+        QTest::newRow("folder in the setlist's place")
+            << false << SetlistBeside::FolderInItsPlace << false
+            << " The setlist that names its presets could not be copied: keep a copy of setlist.json before you "
+               "change it.";
+        QTest::newRow("store readable") << true << SetlistBeside::File << false << "";
+    }
+
+    void storeSetAsideKeepsTheSetlistBesideIt()
+    {
+        QFETCH(bool, storeReadable);
+        QFETCH(SetlistBeside, setlist);
+        QFETCH(bool, setlistKept);
+        QFETCH(QString, ofTheSetlist);
+
+        const QByteArray store = storeText({{QStringLiteral("Preset_000"), preset(QStringLiteral("A"), 60)}});
+        TestBundle::writeFile(TestBundle::presetsPath(QStringLiteral("Vantelo.json")),
+            storeReadable ? store : store.left(store.size() / 2));
+        const QString setlistPath = TestBundle::presetsPath(Setlist::fileName());
+        const QByteArray arrangement = setlistText({QStringLiteral("A")});
+        switch (setlist) {
+        case SetlistBeside::File:
+            TestBundle::writeFile(setlistPath, arrangement);
+            break;
+        case SetlistBeside::EmptyFile:
+            TestBundle::writeFile(setlistPath, QByteArray());
+            break;
+        case SetlistBeside::FolderInItsPlace:
+            QVERIFY(QDir().mkdir(setlistPath));
+            break;
+        case SetlistBeside::None:
+            break;
+        }
+
+        QSignalSpy notices(&StoreFileProblems::instance(), &StoreFileProblems::signalFileProblem);
+        PresetInterface reader;
+        reader.slotUpdateJSONPath();
+        reader.slotReadJSON();
+
+        const QStringList storeCopies = presetsFolderEntries(storeSetAsidePrefix + '*');
+        const QStringList setlistCopies = presetsFolderEntries(setlistKeptPrefix + '*');
+        QCOMPARE(storeCopies.size(), storeReadable ? 0 : 1);
+        QCOMPARE(setlistCopies.size(), setlistKept ? 1 : 0);
+        QCOMPARE(notices.size(), storeReadable ? 0 : 1);
+        if (setlistKept) {
+            QCOMPARE(setlistCopies.first(), setlistKeptPrefix + storeCopies.first().mid(storeSetAsidePrefix.size()));
+            QCOMPARE(TestBundle::readFile(TestBundle::presetsPath(setlistCopies.first())), arrangement);
+            ofTheSetlist = ofTheSetlist.arg(setlistCopies.first());
+        }
+        if (!storeReadable) {
+            QCOMPARE(notices.first().at(1).toString(), setAsideNotice(storeCopies.first(), ofTheSetlist));
+        }
     }
 
     void writeReadRoundTripGivesTheIndentedText()

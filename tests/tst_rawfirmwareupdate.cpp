@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
 
@@ -66,6 +67,11 @@ private Q_SLOTS:
     void closeUndoneByAFailureLeavesTheNextUpdateOpen();
     void closeWhoseLookFindsTheTransferCutShortStaysWithItsNotice();
     void deviceRestartingAtTheFilesLastByteHadItWhole();
+    void deviceGoneAsTheFileEndedAndNotBackIsToldWhatIsKnown();
+    void updateThatDidNotTakeIsOverOnceTheDeviceAnswers_data();
+    void updateThatDidNotTakeIsOverOnceTheDeviceAnswers();
+    void laterStepOfTheUpdateTakesDownItsFailureNotice_data();
+    void laterStepOfTheUpdateTakesDownItsFailureNotice();
 
 private:
     // The window connected to a device that answers with the firmware before the update, its
@@ -78,10 +84,20 @@ private:
     void updateWholeAndRestart(qint64 restartAllowanceMs);
     // The device answers every query that reaches it with the status of firmware.
     void answerQueries();
+    // The device goes the moment it has the long file's last byte, before its port has counted
+    // the last five, and comes back at once, answering queries again or not. The link allows it
+    // that long to answer.
+    void updateWithTheDeviceRestartingAtTheFilesLastByte(qint64 restartAllowanceMs, bool answersOnceBack);
+    // The device goes and stays away; once the window shows it gone, it is back with firmware.
+    void reconnectWith(const VanteloFirmware &answer);
     // Once the device has received this many bytes of the file, calls act, on the GUI thread.
     void onceReceived(qsizetype bytesOfFile, std::function<void()> act);
     QByteArray firmwareReceived() const;
     void checkNotWholeNotice(qsizetype arrived);
+    // The progress panel has given way to the notice that the device went before the file began.
+    void checkDeviceWentBeforeTheFileNotice();
+    // The progress panel has given way to the notice that the device is not back from its restart.
+    void checkDeviceNotBackNotice(const QString &problem);
     // What the device has received since the update began holds firmware queries and nothing else.
     void checkOnlyQueriesReceived() const;
     // A firmware file of 12 kB in place of the shipped one.
@@ -210,6 +226,40 @@ void TestRawFirmwareUpdate::checkNotWholeNotice(qsizetype arrived)
     QVERIFY(!window->sysexManager->fwUpdated);
 }
 
+void TestRawFirmwareUpdate::checkDeviceWentBeforeTheFileNotice()
+{
+    QWidget *notice = window->fileNoticeDialog;
+    QTRY_VERIFY(notice->isVisible());
+    QVERIFY(!window->fwProgressDialog->isVisible());
+    QVERIFY(window->overlay->isVisible());
+    QCOMPARE(notice->findChild<QLabel *>("heading")->text(), QStringLiteral("The firmware could not be updated."));
+    QCOMPARE(notice->findChild<QLabel *>("path")->text(), StandInRawMidiService::devicePort);
+    QCOMPARE(notice->findChild<QLabel *>("problem")->text(),
+        QStringLiteral("The Vantelo went before the update began. Nothing was sent to it."));
+}
+
+void TestRawFirmwareUpdate::checkDeviceNotBackNotice(const QString &problem)
+{
+    QWidget *notice = window->fileNoticeDialog;
+    QTRY_VERIFY(notice->isVisible());
+    QVERIFY(!window->fwProgressDialog->isVisible());
+    auto *heading = notice->findChild<QLabel *>("heading");
+    QCOMPARE(heading->text(), QStringLiteral("The Vantelo has not come back after its update."));
+    QCOMPARE(notice->findChild<QLabel *>("problem")->text(), problem);
+    // The heading takes two lines, and shows whole above the port.
+    QVERIFY(heading->height() >= heading->heightForWidth(heading->width()));
+    QVERIFY(notice->findChild<QLabel *>("path")->y() > heading->geometry().bottom());
+}
+
+void TestRawFirmwareUpdate::reconnectWith(const VanteloFirmware &answer)
+{
+    midi->device.replug();
+    midi->setPortNames({});
+    QTRY_COMPARE(window->findChild<QLabel *>("connected")->text(), QStringLiteral("IS NOT CONNECTED"));
+    firmware = answer;
+    midi->setPortNames({StandInRawMidiService::devicePort});
+}
+
 void TestRawFirmwareUpdate::checkOnlyQueriesReceived() const
 {
     QCOMPARE(firmwareReceived().replace(firmwareQuery, QByteArray()), QByteArray());
@@ -235,15 +285,10 @@ void TestRawFirmwareUpdate::deviceNotBackFromItsRestartLeavesNoPanelWithoutAButt
 {
     updateWholeAndRestart(500);
 
-    QWidget *notice = window->fileNoticeDialog;
-    QTRY_VERIFY(notice->isVisible());
-    QVERIFY(!window->fwProgressDialog->isVisible());
-    QCOMPARE(notice->findChild<QLabel *>("heading")->text(),
-        QStringLiteral("The Vantelo has not come back after its update."));
-    QCOMPARE(notice->findChild<QLabel *>("problem")->text(),
+    checkDeviceNotBackNotice(
         QStringLiteral("It has had the whole firmware file. Once it is connected again, the editor asks for its "
                        "firmware."));
-    EditorUnderTest::button(notice, "ok")->click();
+    EditorUnderTest::button(window->fileNoticeDialog, "ok")->click();
     firmware = VanteloFirmware::current();
     midi->setPortNames({StandInRawMidiService::devicePort});
     QTRY_VERIFY(window->fwUpdateCompleteDialog->isVisible());
@@ -395,14 +440,8 @@ void TestRawFirmwareUpdate::deviceGoneBeforeTheFileBeginsIsTold()
     midi->device.replug();
     midi->setPortNames({});
 
+    checkDeviceWentBeforeTheFileNotice();
     QWidget *notice = window->fileNoticeDialog;
-    QTRY_VERIFY(notice->isVisible());
-    QVERIFY(!window->fwProgressDialog->isVisible());
-    QVERIFY(window->overlay->isVisible());
-    QCOMPARE(notice->findChild<QLabel *>("heading")->text(), QStringLiteral("The firmware could not be updated."));
-    QCOMPARE(notice->findChild<QLabel *>("path")->text(), StandInRawMidiService::devicePort);
-    QCOMPARE(notice->findChild<QLabel *>("problem")->text(),
-        QStringLiteral("The Vantelo went before the update began. Nothing was sent to it."));
     window->grab().save(QCoreApplication::applicationDirPath() + "/firmwareDeviceWentNotice.png");
     QTRY_VERIFY_WITH_TIMEOUT(!window->sysexManager->updateDelay->isActive(), 5000);
     QVERIFY(!window->sysexManager->fwUpdated);
@@ -476,13 +515,16 @@ void TestRawFirmwareUpdate::closeWhoseLookFindsTheTransferCutShortStaysWithItsNo
     QVERIFY(window->sysexManager->sendProgress().arrived < firmwareFile.size());
 }
 
-// The device restarts the moment it has the file's last byte, before its port has counted the last
-// few: it had the whole file, and the progress panel waits for it to come back.
-void TestRawFirmwareUpdate::deviceRestartingAtTheFilesLastByteHadItWhole()
+void TestRawFirmwareUpdate::updateWithTheDeviceRestartingAtTheFilesLastByte(
+    qint64 restartAllowanceMs, bool answersOnceBack)
 {
     stageLongFirmwareFile();
     midi->device.setOutputBuffer(4096, midiBytesPerSecond);
     startWithTheOfferShown();
+    window->sysexManager->restartAllowanceMs = restartAllowanceMs;
+    if (!answersOnceBack) {
+        answering.stop();
+    }
     const qsizetype end = midi->device.received().size() + firmwareFile.size();
     // Held five bytes short until the link has counted that far: the port's last count before the
     // device goes is then five bytes short of the end.
@@ -492,12 +534,121 @@ void TestRawFirmwareUpdate::deviceRestartingAtTheFilesLastByteHadItWhole()
     QTRY_COMPARE(window->sysexManager->sendProgress().arrived, qint64(firmwareFile.size() - 5));
     midi->device.replugOnceReceived(end);
     midi->device.setDeliveryLimit(-1);
-
     QVERIFY(transferred.wait());
     QCOMPARE(firmwareReceived(), firmwareFile);
+}
+
+// The device restarts the moment it has the file's last byte, before its port has counted the last
+// few: it had the whole file, and the progress panel waits for it to come back.
+void TestRawFirmwareUpdate::deviceRestartingAtTheFilesLastByteHadItWhole()
+{
+    updateWithTheDeviceRestartingAtTheFilesLastByte(30000, true);
     QVERIFY(window->sysexManager->fwUpdated);
     QVERIFY(window->fwProgressDialog->isVisible());
     QVERIFY(!window->fileNoticeDialog->isVisible());
+}
+
+// The same, and the device, back at once, does not answer within the restart wait: that it had the
+// whole file was inferred, and its notice says only what is known.
+void TestRawFirmwareUpdate::deviceGoneAsTheFileEndedAndNotBackIsToldWhatIsKnown()
+{
+    updateWithTheDeviceRestartingAtTheFilesLastByte(500, false);
+
+    checkDeviceNotBackNotice(
+        QStringLiteral("It went as the last bytes of the firmware file went out. Once it is connected again, the "
+                       "editor asks for its firmware, and offers the update again if it is still the old one."));
+    window->grab().save(QCoreApplication::applicationDirPath() + "/firmwareEndInferredNotice.png");
+}
+
+void TestRawFirmwareUpdate::updateThatDidNotTakeIsOverOnceTheDeviceAnswers_data()
+{
+    QTest::addColumn<bool>("takenAgain");
+    QTest::newRow("taken again, the device gone before the file") << true;
+    QTest::newRow("declined, an updated device connected") << false;
+}
+
+// The device had the whole file and came back with its old firmware: that update is over. A second
+// one whose device goes before its file is told as a first one is; after the offer is declined, a
+// device connected with the new firmware completes no update.
+void TestRawFirmwareUpdate::updateThatDidNotTakeIsOverOnceTheDeviceAnswers()
+{
+    QFETCH(bool, takenAgain);
+    updateWholeAndRestart(30000);
+    QTRY_COMPARE(window->findChild<QLabel *>("connected")->text(), QStringLiteral("IS NOT CONNECTED"));
+    midi->setPortNames({StandInRawMidiService::devicePort});
+    QTRY_VERIFY_WITH_TIMEOUT(window->fwoodDialog->isVisible(), 5000);
+
+    if (takenAgain) {
+        EditorUnderTest::button(window->fwoodDialog, "update")->click();
+        receivedBefore = midi->device.received().size();
+        midi->device.replug();
+        midi->setPortNames({});
+        checkDeviceWentBeforeTheFileNotice();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->sysexManager->updateDelay->isActive(), 5000);
+        QVERIFY(!window->fwProgressDialog->isVisible());
+        checkOnlyQueriesReceived();
+    } else {
+        EditorUnderTest::button(window->fwoodDialog, "cancel")->click();
+        reconnectWith(VanteloFirmware::current());
+        QTRY_COMPARE(window->aboutDialog->findChild<QLabel *>("found")->text(), QStringLiteral("28"));
+        QVERIFY(!window->fwUpdateCompleteDialog->isVisible());
+        QVERIFY(!window->overlay->isVisible());
+        QCOMPARE(window->tabArea->tabText(2), QStringLiteral("Setlist"));
+    }
+}
+
+void TestRawFirmwareUpdate::laterStepOfTheUpdateTakesDownItsFailureNotice_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("cut short") << "cut short";
+    QTest::newRow("nothing sent") << "nothing sent";
+    QTest::newRow("not back") << "not back";
+}
+
+// A notice of how the update failed is left up. The device back with its old firmware brings the
+// offer in its place, the update is taken again and completes (or the device, not back in time,
+// comes back updated): once the completion panel's OK is pressed, nothing says the update failed.
+void TestRawFirmwareUpdate::laterStepOfTheUpdateTakesDownItsFailureNotice()
+{
+    QFETCH(QString, failure);
+    if (failure == "not back") {
+        updateWholeAndRestart(500);
+    } else {
+        midi->device.setOutputBuffer(4096, midiBytesPerSecond);
+        startWithTheOfferShown();
+        if (failure == "cut short") {
+            midi->device.setDeliveryLimit(midi->device.received().size() + 200);
+            update();
+            QTRY_COMPARE(window->sysexManager->sendProgress().arrived, qint64(200));
+        } else {
+            EditorUnderTest::button(window->fwoodDialog, "update")->click();
+        }
+        midi->device.replug();
+        midi->setPortNames({});
+    }
+    QWidget *notice = window->fileNoticeDialog;
+    QTRY_VERIFY(notice->isVisible());
+    const QString failureHeading = notice->findChild<QLabel *>("heading")->text();
+
+    if (failure != "not back") {
+        midi->device.setDeliveryLimit(-1);
+        midi->setPortNames({StandInRawMidiService::devicePort});
+        QTRY_VERIFY_WITH_TIMEOUT(window->fwoodDialog->isVisible(), 5000);
+        QVERIFY(!notice->isVisible());
+        QSignalSpy transferred(window->sysexManager, SIGNAL(signalFwTransferred()));
+        update();
+        QVERIFY(transferred.wait());
+        QCOMPARE(firmwareReceived(), firmwareFile);
+    }
+    reconnectWith(VanteloFirmware::current());
+    QTRY_VERIFY_WITH_TIMEOUT(window->fwUpdateCompleteDialog->isVisible(), 5000);
+    QVERIFY(!notice->isVisible());
+
+    EditorUnderTest::button(window->fwUpdateCompleteDialog, "ok")->click();
+    QCoreApplication::processEvents();
+    QVERIFY2(!notice->isVisible(), qPrintable(failureHeading));
+    QVERIFY(!window->overlay->isVisible());
+    QVERIFY(!window->fwProgressDialog->isVisible());
 }
 
 QTEST_MAIN(TestRawFirmwareUpdate)

@@ -10,9 +10,11 @@
 #include "presetstorekit.h"
 #include "receivedwatch.h"
 #include "setlist.h"
+#include "simulatedvantelo.h"
 #include "standinrawmidiservice.h"
 #include "sysexmanager.h"
 #include "testbundle.h"
+#include "vantelofirmware.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,6 +67,7 @@ private Q_SLOTS:
     void stalledDeviceGetsNoFurtherByteOfTheSend();
     void writesFailingMidSendCountWhatArrivedAndNothingFollows();
     void nothingElseGoesOutDuringASendWhateverThePortLists();
+    void firmwareCommandTakenDuringASendSendsNoFirmware_data();
     void firmwareCommandTakenDuringASendSendsNoFirmware();
     void lastBytesHeldInTheDevicesBufferHaveNotArrived();
     void sendWhileThePortWaitsToBeOpenedAgain_data();
@@ -82,6 +85,9 @@ private:
     // Marks the setlist changed, so that a send that gets through clears the mark.
     void changeSetlist();
     void changeSettings(const char *checkBox);
+    // The device's reply to the query of its connection comes now, late, and tells of firmware
+    // 27: waits until the window offers the update; false when it does not within 5 s.
+    bool lateReplyOfAnOldFirmwareBringsTheOffer();
     // Writes to the device fail until the port manager has closed the port and waits to open it
     // again; the writes work again when heal is set.
     void failThePortUntilItWaitsToBeOpened(bool heal);
@@ -153,6 +159,13 @@ void TestRawSetlistSend::changeSettings(const char *checkBox)
 {
     window->settingsTabPage->findChild<QCheckBox *>(QLatin1String(checkBox))->click();
     QCOMPARE(settingsTitle(), QStringLiteral("*Settings"));
+}
+
+bool TestRawSetlistSend::lateReplyOfAnOldFirmwareBringsTheOffer()
+{
+    QSignalSpy offered(window->sysexManager, SIGNAL(signalOpenFwDialog()));
+    midi->device.give(SimulatedVantelo::statusReplyOf(VanteloFirmware::named("27")), 64);
+    return offered.wait(5000) && window->fwoodDialog->isVisible();
 }
 
 void TestRawSetlistSend::failThePortUntilItWaitsToBeOpened(bool heal)
@@ -445,32 +458,59 @@ void TestRawSetlistSend::nothingElseGoesOutDuringASendWhateverThePortLists()
     QCOMPARE(setlistTitle(), QStringLiteral("Setlist"));
 }
 
-// A second into a send that no port change interrupts, the user takes the firmware command and
-// presses UPDATE on its panel: the command is off from the send's start, so nothing but the images
-// reaches the device, the send stays the setlist's, and its end unmarks what it carried.
+void TestRawSetlistSend::firmwareCommandTakenDuringASendSendsNoFirmware_data()
+{
+    QTest::addColumn<bool>("offeredByTheDevice");
+    QTest::newRow("the firmware command") << false;
+    QTest::newRow("the offer of the device's late reply") << true;
+}
+
+// A second into a send that no port change interrupts, the user takes the firmware command, or
+// the device's late reply brings up the offer, and the user presses UPDATE on its panel: the
+// command and the offer's UPDATE are off from the send's start, so nothing but the images reaches
+// the device, the send stays the setlist's, and its end unmarks what it carried. The offer stays
+// up for the user, its UPDATE on again.
 void TestRawSetlistSend::firmwareCommandTakenDuringASendSendsNoFirmware()
 {
+    QFETCH(bool, offeredByTheDevice);
     midi->device.setOutputBuffer(4096, midiBytesPerSecond);
     startConnected();
     changeSetlist();
     changeSettings("midiVolume");
-    bool offeredDuringTheSend = true;
+    QPushButton *update = EditorUnderTest::button(window->fwoodDialog, "update");
+    bool commandOnDuringTheSend = true;
+    bool offerUpDuringTheSend = false;
+    bool updatePressableDuringTheSend = false;
     onceReceived(midiBytesPerSecond, [&] {
-        offeredDuringTheSend = window->firmwareAction->isEnabled();
-        // As the menu takes it: a command that is off does nothing.
-        if (window->firmwareAction->isEnabled()) {
+        commandOnDuringTheSend = window->firmwareAction->isEnabled();
+        if (offeredByTheDevice) {
+            offerUpDuringTheSend = lateReplyOfAnOldFirmwareBringsTheOffer();
+        } else if (window->firmwareAction->isEnabled()) {
+            // As the menu takes it: a command that is off does nothing.
             window->firmwareAction->trigger();
-            EditorUnderTest::button(window->fwoodDialog, "update")->click();
+        }
+        // As the user takes it: only a shown offer can be pressed, and a button that is off does nothing.
+        if (window->fwoodDialog->isVisible()) {
+            updatePressableDuringTheSend = update->isEnabled();
+            update->click();
         }
     });
     clickSend();
 
     QCOMPARE(midi->device.received().mid(receivedBefore), sentImages);
-    QVERIFY(!offeredDuringTheSend);
+    QVERIFY(!commandOnDuringTheSend);
+    QCOMPARE(offerUpDuringTheSend, offeredByTheDevice);
+    QVERIFY(!updatePressableDuringTheSend);
+    QCOMPARE(window->fwoodDialog->isVisible(), offeredByTheDevice);
+    QVERIFY(update->isEnabled());
     QVERIFY(!window->sysexManager->updateRequested);
     QCOMPARE(window->sysexManager->sendProgress().cargo, SysexManager::Cargo::Setlist);
     QCOMPARE(setlistTitle(), QStringLiteral("Setlist"));
     QCOMPARE(settingsTitle(), QStringLiteral("Settings"));
+    if (offeredByTheDevice) {
+        // The offer holds the menus until the user answers it.
+        EditorUnderTest::button(window->fwoodDialog, "cancel")->click();
+    }
     QVERIFY(window->firmwareAction->isEnabled());
     QVERIFY(sendButton()->isEnabled());
 }

@@ -1,4 +1,5 @@
 // The main window's start-up and close.
+#include "editorundertest.h"
 #include "mainwindow.h"
 #include "miditab.h"
 #include "settings.h"
@@ -149,12 +150,14 @@ private Q_SLOTS:
         QVERIFY(!window.isVisible());
     }
 
-    // Closed half a second into a send: the window waits until the send's three seconds are
-    // over, and no fixed time more, processing events all the while.
+    // Closed half a second into a send to the connected device: the window waits until the send's
+    // three seconds are over, and no fixed time more, processing events all the while.
     void closingDuringASendWaitsAndStaysResponsive()
     {
-        MainWindow window;
-        window.show();
+        EditorUnderTest::freshBundle();
+        EditorUnderTest editor;
+        QVERIFY(editor.startConnected());
+        MainWindow &window = *editor.window;
         QSignalSpy closePorts(&window, &MainWindow::signalClosePorts);
         int ticksDuringWait = 0;
         QTimer ticker;
