@@ -74,12 +74,6 @@ const QString setlistNotSentHeading = QStringLiteral("The setlist was not sent."
 const QString firmwareCutHeading = QStringLiteral("The firmware did not reach the Vantelo whole.");
 const QString deviceNotBackHeading = QStringLiteral("The Vantelo has not come back after its update.");
 
-// A notice of how an update failed, which a later step of the update makes out of date.
-bool isAboutFirmware(const QString &heading)
-{
-    return heading == firmwareNotSentHeading || heading == firmwareCutHeading || heading == deviceNotBackHeading;
-}
-
 // The space the other panels leave between their text and their button.
 constexpr int gapAboveButton = 7;
 
@@ -974,7 +968,11 @@ void MainWindow::slotNoticeNothingImported(QString path, QString problem)
 
 void MainWindow::slotWithdrawFirmwareNotices()
 {
-    const auto aboutFirmware = [](const FileNotice &notice) { return isAboutFirmware(notice.heading); };
+    // The notices of how an update failed.
+    const auto aboutFirmware = [](const FileNotice &notice) {
+        return notice.heading == firmwareNotSentHeading || notice.heading == firmwareCutHeading
+            || notice.heading == deviceNotBackHeading;
+    };
     pendingFileNotices.erase(
         std::remove_if(pendingFileNotices.begin(), pendingFileNotices.end(), aboutFirmware), pendingFileNotices.end());
     if (fileNoticeDialog->isVisible() && aboutFirmware(shownNotice)) {

@@ -1,4 +1,5 @@
 // The preset store: default preset, file read and write, recall, edits, dirty state, save, revert.
+#include "editorundertest.h"
 #include "presetinterface.h"
 #include "presetstorekit.h"
 #include "setlist.h"
@@ -39,14 +40,11 @@ QByteArray storeText(const QVariantMap &masterMap)
     return QJsonDocument::fromVariant(masterMap).toJson(QJsonDocument::Indented);
 }
 
-// A setlist file naming these presets in its first slots, the others empty.
-QByteArray setlistText(const QStringList &names)
+// Writes the setlist file naming these presets in its first slots, the others empty; its text.
+QByteArray writeSetlist(const QStringList &names)
 {
-    QVariantMap setlist;
-    for (int slot = 0; slot < Setlist::numSlots; ++slot) {
-        setlist.insert(Setlist::slotKey(slot), names.value(slot, QStringLiteral("[EMPTY]")));
-    }
-    return QJsonDocument::fromVariant(setlist).toJson();
+    EditorUnderTest::writeSetlist(names);
+    return TestBundle::readFile(TestBundle::presetsPath(Setlist::fileName()));
 }
 
 // The names of the presets folder's entries that match the pattern.
@@ -251,11 +249,10 @@ private Q_SLOTS:
             master.insert(PresetStoreKit::presetKey(i), PresetStoreKit::defaultPreset(names.at(i)));
         }
         const QByteArray wholeStore = storeText(master);
-        const QByteArray arrangement = setlistText(names);
         const QString storePath = TestBundle::presetsPath(QStringLiteral("Vantelo.json"));
         const QString setlistPath = TestBundle::presetsPath(Setlist::fileName());
         TestBundle::writeFile(storePath, wholeStore.left(wholeStore.size() / 2));
-        TestBundle::writeFile(setlistPath, arrangement);
+        const QByteArray arrangement = writeSetlist(names);
 
         QSignalSpy notices(&StoreFileProblems::instance(), &StoreFileProblems::signalFileProblem);
         {
@@ -326,10 +323,10 @@ private Q_SLOTS:
         TestBundle::writeFile(TestBundle::presetsPath(QStringLiteral("Vantelo.json")),
             storeReadable ? store : store.left(store.size() / 2));
         const QString setlistPath = TestBundle::presetsPath(Setlist::fileName());
-        const QByteArray arrangement = setlistText({QStringLiteral("A")});
+        QByteArray arrangement;
         switch (setlist) {
         case SetlistBeside::File:
-            TestBundle::writeFile(setlistPath, arrangement);
+            arrangement = writeSetlist({QStringLiteral("A")});
             break;
         case SetlistBeside::EmptyFile:
             TestBundle::writeFile(setlistPath, QByteArray());

@@ -93,6 +93,9 @@ private:
     // Once the device has received this many bytes of the file, calls act, on the GUI thread.
     void onceReceived(qsizetype bytesOfFile, std::function<void()> act);
     QByteArray firmwareReceived() const;
+    // The progress panel has given way to the notice of that heading and reason, about the
+    // device's port.
+    void checkProgressGaveWayTo(const QString &heading, const QString &problem);
     void checkNotWholeNotice(qsizetype arrived);
     // The progress panel has given way to the notice that the device went before the file began.
     void checkDeviceWentBeforeTheFileNotice();
@@ -211,15 +214,19 @@ bool TestRawFirmwareUpdate::portFailsUnseen(quint64 opening) const
     return !ports->trackOutput(opening).working;
 }
 
-void TestRawFirmwareUpdate::checkNotWholeNotice(qsizetype arrived)
+void TestRawFirmwareUpdate::checkProgressGaveWayTo(const QString &heading, const QString &problem)
 {
     QWidget *notice = window->fileNoticeDialog;
     QTRY_VERIFY(notice->isVisible());
     QVERIFY(!window->fwProgressDialog->isVisible());
-    QCOMPARE(notice->findChild<QLabel *>("heading")->text(),
-        QStringLiteral("The firmware did not reach the Vantelo whole."));
+    QCOMPARE(notice->findChild<QLabel *>("heading")->text(), heading);
     QCOMPARE(notice->findChild<QLabel *>("path")->text(), StandInRawMidiService::devicePort);
-    QCOMPARE(notice->findChild<QLabel *>("problem")->text(),
+    QCOMPARE(notice->findChild<QLabel *>("problem")->text(), problem);
+}
+
+void TestRawFirmwareUpdate::checkNotWholeNotice(qsizetype arrived)
+{
+    checkProgressGaveWayTo(QStringLiteral("The firmware did not reach the Vantelo whole."),
         QStringLiteral("%1 of %2 bytes arrived. Update the firmware again once the Vantelo is connected.")
             .arg(arrived)
             .arg(firmwareFile.size()));
@@ -228,27 +235,18 @@ void TestRawFirmwareUpdate::checkNotWholeNotice(qsizetype arrived)
 
 void TestRawFirmwareUpdate::checkDeviceWentBeforeTheFileNotice()
 {
-    QWidget *notice = window->fileNoticeDialog;
-    QTRY_VERIFY(notice->isVisible());
-    QVERIFY(!window->fwProgressDialog->isVisible());
-    QVERIFY(window->overlay->isVisible());
-    QCOMPARE(notice->findChild<QLabel *>("heading")->text(), QStringLiteral("The firmware could not be updated."));
-    QCOMPARE(notice->findChild<QLabel *>("path")->text(), StandInRawMidiService::devicePort);
-    QCOMPARE(notice->findChild<QLabel *>("problem")->text(),
+    checkProgressGaveWayTo(QStringLiteral("The firmware could not be updated."),
         QStringLiteral("The Vantelo went before the update began. Nothing was sent to it."));
+    QVERIFY(window->overlay->isVisible());
 }
 
 void TestRawFirmwareUpdate::checkDeviceNotBackNotice(const QString &problem)
 {
-    QWidget *notice = window->fileNoticeDialog;
-    QTRY_VERIFY(notice->isVisible());
-    QVERIFY(!window->fwProgressDialog->isVisible());
-    auto *heading = notice->findChild<QLabel *>("heading");
-    QCOMPARE(heading->text(), QStringLiteral("The Vantelo has not come back after its update."));
-    QCOMPARE(notice->findChild<QLabel *>("problem")->text(), problem);
+    checkProgressGaveWayTo(QStringLiteral("The Vantelo has not come back after its update."), problem);
     // The heading takes two lines, and shows whole above the port.
+    auto *heading = window->fileNoticeDialog->findChild<QLabel *>("heading");
     QVERIFY(heading->height() >= heading->heightForWidth(heading->width()));
-    QVERIFY(notice->findChild<QLabel *>("path")->y() > heading->geometry().bottom());
+    QVERIFY(window->fileNoticeDialog->findChild<QLabel *>("path")->y() > heading->geometry().bottom());
 }
 
 void TestRawFirmwareUpdate::reconnectWith(const VanteloFirmware &answer)
