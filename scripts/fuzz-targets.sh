@@ -23,6 +23,12 @@ declare -A options=(
     [v1collection]=-dict=fuzz/json.dict
 )
 
+# The targets keep their scratch files in the temporary folder: one of this run's own, removed
+# at its end however it ends.
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR="$scratch"
+
 for target in "$@"; do
     mkdir -p "$out/corpus_$target"
     # shellcheck disable=SC2086

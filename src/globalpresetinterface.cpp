@@ -23,9 +23,14 @@ QVariantMap GlobalPresetInterface::globalSettings() const
     return settingsMasterMap.value(globalKey).toMap();
 }
 
+QString GlobalPresetInterface::fileName()
+{
+    return QStringLiteral("settings.json");
+}
+
 void GlobalPresetInterface::slotSetJSONPath()
 {
-    settingsJsonPath = bundleResourceFolder() + QStringLiteral("presets/settings.json");
+    settingsJsonPath = bundleResourceFolder() + QStringLiteral("presets/") + fileName();
 }
 
 void GlobalPresetInterface::slotReadSettings()
@@ -41,12 +46,14 @@ void GlobalPresetInterface::slotReadSettings()
     }
 }
 
-void GlobalPresetInterface::slotWriteSettings()
+bool GlobalPresetInterface::slotWriteSettings()
 {
     if (!JsonStoreFile::write(settingsJsonPath, settingsMasterMap)) {
         qDebug() << (QFileInfo::exists(settingsJsonPath) ? "Settings cannot be written"
                                                          : "Settings not found on write");
+        return false;
     }
+    return true;
 }
 
 void GlobalPresetInterface::slotWriteDefaultSettings()

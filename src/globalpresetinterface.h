@@ -18,6 +18,9 @@ public:
     QVariantMap settingsDefaultMap;
     QString settingsJsonPath;
 
+    // The settings file's name, in the presets folder beside the preset store file.
+    static QString fileName();
+
     // The settings map as stored under "Global" (empty when absent), read without inserting it.
     QVariantMap globalSettings() const;
 
@@ -27,7 +30,8 @@ Q_SIGNALS:
 public Q_SLOTS:
     void slotSetJSONPath();
     void slotReadSettings();
-    void slotWriteSettings();
+    // Returns whether the settings file took the write.
+    bool slotWriteSettings();
     void slotWriteDefaultSettings();
     void slotStoreSettings(QString name, QVariant value);
     void slotConstructSettingsDefaultMap();

@@ -2,13 +2,16 @@
 
 #include "fastjson.h"
 #include "filechooser.h"
+#include "globalpresetinterface.h"
 #include "jsonstorefile.h"
 #include "presetinterface.h"
 #include "presetvalues.h"
+#include "setlist.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonDocument>
@@ -21,6 +24,10 @@
 #include <algorithm>
 #include <optional>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 const QString presetNameKey = QStringLiteral("preset_name");
@@ -28,6 +35,32 @@ const QString presetFileExtension = QStringLiteral(".vantelopreset");
 const QString oldNameMarker = QStringLiteral(" V1.0 ");
 // The MIB number of UTF-8, as QTextCodec names encodings.
 constexpr int utf8Mib = 106;
+
+// The path with its links and "." and ".." resolved; a file not there as its folder would hold it.
+QString resolvedPath(const QString &path)
+{
+    const QFileInfo file(path);
+    if (file.exists()) {
+        return file.canonicalFilePath();
+    }
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? file.absoluteFilePath() : QDir(folder).filePath(file.fileName());
+}
+
+// Whether the two paths name one file however each is spelled: through a link of either kind,
+// "..", or a file system that ignores the case of names.
+bool isSameFile(const QString &one, const QString &other)
+{
+#ifdef Q_OS_UNIX
+    struct stat first {};
+    struct stat second {};
+    if (::stat(QFile::encodeName(one).constData(), &first) == 0
+        && ::stat(QFile::encodeName(other).constData(), &second) == 0) {
+        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    }
+#endif
+    return resolvedPath(one) == resolvedPath(other);
+}
 
 // Whether the text begins as the JSON documents read here do: with an object or an array, after
 // an optional UTF-8 byte order mark and the blanks JSON allows. A text that does not is no JSON
@@ -448,10 +481,34 @@ void ImportExportHandler::slotExportPreset()
     if (path.isEmpty()) {
         return;
     }
+    if (const std::optional<QString> kept = keptFileAt(path)) {
+        qDebug() << "Export onto the editor's own file refused:" << path;
+        Q_EMIT signalNothingExported(path,
+            QStringLiteral("This is the editor's own %1. A preset exported here would replace what it holds, "
+                           "so nothing was written. Choose another name for the preset file.")
+                .arg(*kept));
+        return;
+    }
     preset.insert(presetNameKey, fileName);
     if (!JsonStoreFile::write(path, preset)) {
         qDebug() << "Preset file could not be written:" << path;
     }
+}
+
+std::optional<QString> ImportExportHandler::keptFileAt(const QString &path) const
+{
+    const QList<QPair<QString, QString>> keptFiles = {
+        {presetInterface->jsonPath, QStringLiteral("which holds every preset")},
+        {presetInterface->besideStore(Setlist::fileName()), QStringLiteral("which holds the setlist")},
+        {presetInterface->besideStore(GlobalPresetInterface::fileName()),
+            QStringLiteral("which holds the device settings")},
+    };
+    for (const auto &kept : keptFiles) {
+        if (isSameFile(path, kept.first)) {
+            return QStringLiteral("%1, %2").arg(QFileInfo(kept.first).fileName(), kept.second);
+        }
+    }
+    return std::nullopt;
 }
 
 void ImportExportHandler::slotImportPreset()

@@ -41,6 +41,8 @@ Q_SIGNALS:
     void signalPathFound();
     // An import that added nothing: the chosen file, and why, in words for the user.
     void signalNothingImported(QString path, QString problem);
+    // An export that wrote nothing: the chosen file, and why.
+    void signalNothingExported(QString path, QString problem);
 
 public Q_SLOTS:
     void slotImportPreset();
@@ -51,6 +53,9 @@ public Q_SLOTS:
 
 private:
     void rebuildDefaultPreset();
+    // When the path names one of the files the editor keeps its presets, setlist and settings
+    // in, which no preset file may replace: its name and what it holds, as the notice says it.
+    std::optional<QString> keptFileAt(const QString &path) const;
     // Whether the object holds at least one of a preset's values (a member the default preset has).
     bool holdsPresetValue(const QVariantMap &object);
     // Adds every preset of the collection file; returns the index of the preset to show: the last

@@ -11,18 +11,23 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QHash>
 #include <QSaveFile>
 #include <QSet>
 
 namespace {
 
-// Unreadable files whose copy could not be made: the only place their text is kept is the
-// file itself, so no write may replace it while the program runs.
-QSet<QString> &unkeptFiles()
+// Files no write may replace while the program runs, each with the reason a write is told: an
+// unreadable file whose copy could not be made, whose text is kept nowhere else, and a companion
+// of such a file, or one whose own copy could not be made, which would lose what the two held
+// together.
+QHash<QString, QString> &heldFiles()
 {
-    static QSet<QString> files;
+    static QHash<QString, QString> files;
     return files;
 }
+
+const QString unkeptReason = QStringLiteral("it could not be read and no copy of it could be made");
 
 void report(const QString &path, const QString &problem)
 {
@@ -77,9 +82,21 @@ bool holdsSomething(const QString &path)
     return file.exists() && !(file.isFile() && file.size() == 0);
 }
 
+// Holds the companion of an unreadable file as it is while the program runs; returns the
+// notice's sentence of it, which begins with what happened.
+QString holdCompanion(const JsonStoreFile::Companion &companion, const QString &path, const QString &happened)
+{
+    heldFiles().insert(companion.path,
+        QStringLiteral("it goes with %1, which could not be read, and is left as it is with it")
+            .arg(QFileInfo(path).fileName()));
+    return QStringLiteral(" %1 %2: nothing is saved in %3 while the editor runs.")
+        .arg(companion.description, happened, QFileInfo(companion.path).fileName());
+}
+
 // Copies the companion under the time its store file was set aside; returns what the notice
-// says of it. A copy that cannot be made does not undo the store file's own.
-QString keepCompanion(const JsonStoreFile::Companion &companion, const QString &stamp)
+// says of it. A copy that cannot be made does not undo the store file's own, but holds the
+// companion as it is: what it names is gone from the file started anew.
+QString keepCompanion(const JsonStoreFile::Companion &companion, const QString &path, const QString &stamp)
 {
     const QString copyPath = QStringLiteral("%1.set-aside-%2").arg(companion.path, stamp);
     QFile file(companion.path);
@@ -89,8 +106,7 @@ QString keepCompanion(const JsonStoreFile::Companion &companion, const QString &
     }
     qDebug() << "JSON file" << companion.path << "that goes with it could not be kept as" << copyPath << ":"
              << file.errorString();
-    return QStringLiteral(" %1 could not be copied: keep a copy of %2 before you change it.")
-        .arg(companion.description, QFileInfo(companion.path).fileName());
+    return holdCompanion(companion, path, QStringLiteral("could not be copied, so it is left as it is"));
 }
 
 bool keepUnreadableCopy(
@@ -106,7 +122,7 @@ bool keepUnreadableCopy(
                   .arg(QFileInfo(copyPath).fileName());
         for (const JsonStoreFile::Companion &companion : companions) {
             if (holdsSomething(companion.path)) {
-                notice += keepCompanion(companion, stamp);
+                notice += keepCompanion(companion, path, stamp);
             }
         }
         report(path, notice);
@@ -115,9 +131,14 @@ bool keepUnreadableCopy(
     copy.close();
     copy.remove();
     qDebug() << "Unreadable JSON file" << path << "could not be kept as" << copyPath << "and will not be written over";
-    report(path,
-        QStringLiteral("This file could not be read, and no copy of it could be made. It is left as it is: "
-                       "nothing is saved in it while the editor runs."));
+    QString notice = QStringLiteral("This file could not be read, and no copy of it could be made. It is left as it "
+                                    "is: nothing is saved in it while the editor runs.");
+    for (const JsonStoreFile::Companion &companion : companions) {
+        if (holdsSomething(companion.path)) {
+            notice += holdCompanion(companion, path, QStringLiteral("is left as it is too"));
+        }
+    }
+    report(path, notice);
     return false;
 }
 
@@ -212,12 +233,12 @@ bool read(const QString &path, QVariantMap *map, const QList<Companion> &compani
     const QByteArray content = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         // What the file holds is unknown: a write would replace it with what the editor shows.
-        unkeptFiles().insert(path);
+        heldFiles().insert(path, unkeptReason);
         return readFailed(path, file.errorString());
     }
     file.close();
 
-    unkeptFiles().remove(path);
+    heldFiles().remove(path);
     if (std::optional<QVariantMap> object = FastJson::readObject(content)) {
         *map = std::move(*object);
         return true;
@@ -226,7 +247,7 @@ bool read(const QString &path, QVariantMap *map, const QList<Companion> &compani
     const QJsonDocument document = QJsonDocument::fromJson(content, &error);
     if (!content.trimmed().isEmpty() && (error.error != QJsonParseError::NoError || !document.isObject())
         && !keepUnreadableCopy(path, content, companions)) {
-        unkeptFiles().insert(path);
+        heldFiles().insert(path, unkeptReason);
     }
     QSet<QString> keys;
     *map = toVariantMap(document.object(), &keys);
@@ -235,8 +256,9 @@ bool read(const QString &path, QVariantMap *map, const QList<Companion> &compani
 
 bool write(const QString &path, const QVariantMap &map)
 {
-    if (unkeptFiles().contains(path)) {
-        return writeFailed(path, QStringLiteral("it could not be read and no copy of it could be made"));
+    const auto held = heldFiles().constFind(path);
+    if (held != heldFiles().constEnd()) {
+        return writeFailed(path, held.value());
     }
     if (!mayReplace(path)) {
         return false;

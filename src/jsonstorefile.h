@@ -27,13 +27,15 @@ struct Companion
 // while the program runs.
 // The companions are files that go with this one: when it is set aside, each is copied too, as
 // "<companion name>.set-aside-<the same time>", so that putting them all back brings back what
-// they held together. The companions themselves stay as they are.
+// they held together. The companions themselves stay as they are. A companion that holds
+// something is not written over while the program runs when that copy cannot be made, or when
+// this file is left as it is.
 bool read(const QString &path, QVariantMap *map, const QList<Companion> &companions = {});
 
 // Writes the map as indented JSON. The file is replaced atomically, or written in place when
 // its folder does not allow a new file beside it. Returns false, with the file as it was,
 // when it cannot be written whole: a read-only file, an unreadable file that could not be
-// kept, a write that stops part-way. Either way the window is told (StoreFileProblems).
+// kept or a companion held with one, a write that stops part-way. Either way the window is told (StoreFileProblems).
 bool write(const QString &path, const QVariantMap &map);
 
 } // namespace JsonStoreFile

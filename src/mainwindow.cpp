@@ -67,6 +67,7 @@ const char *const dirtySaveStyle = "QToolButton { background:red } QToolButton:p
 // The file notice's heading tells a file the editor keeps from one the user chose to import.
 const QString keptFileHeading = QStringLiteral("A file the editor keeps needs attention.");
 const QString nothingImportedHeading = QStringLiteral("Nothing was imported from this file.");
+const QString nothingExportedHeading = QStringLiteral("The preset was not exported.");
 const QString firmwareNotSentHeading = QStringLiteral("The firmware could not be updated.");
 const QString manualNotOpenedHeading = QStringLiteral("The user manual could not be opened.");
 const QString setlistCutHeading = QStringLiteral("The setlist did not reach the Vantelo whole.");
@@ -545,6 +546,8 @@ void MainWindow::slotConnectInterfaces()
             SLOT(setText(QString)));
     connect(importExportHandler, SIGNAL(signalNothingImported(QString, QString)), this,
             SLOT(slotNoticeNothingImported(QString, QString)));
+    connect(importExportHandler, SIGNAL(signalNothingExported(QString, QString)), this,
+            SLOT(slotNoticeNothingExported(QString, QString)));
     connect(fileNoticeUi->ok, SIGNAL(clicked()), fileNoticeDialog, SLOT(hide()));
     connect(fileNoticeUi->ok, SIGNAL(clicked()), overlay, SLOT(hide()));
     connect(fileNoticeUi->ok, SIGNAL(clicked()), this, SLOT(slotShowNextFileNotice()));
@@ -732,18 +735,10 @@ void MainWindow::slotCleanUpSetlist()
     connectionLostWhileSending = false;
     // What the send saves is what the setlist holds now, whatever changed since the last report.
     presetInterface->slotCheckSaveState();
-    if (presetInSetlistDirty) {
-        savingBeforeSend = true;
-        presetInterface->slotSavePreset();
-        savingBeforeSend = false;
-        // A save the store file did not take leaves the preset unsaved: the device would get
-        // the stored preset, not the one shown. Nothing goes; SAVE and the marks stay.
-        if (presetInSetlistDirty) {
-            isSending = false;
-            return;
-        }
+    if (!keepWhatTheSendCarries()) {
+        isSending = false;
+        return;
     }
-    setlistTab->slotCleanUpSetlist();
     // Nothing else goes to the device inside this send's wait: no second send, no firmware.
     enableDeviceCommands(false);
     slotSendPresets();
@@ -766,6 +761,29 @@ void MainWindow::slotCleanUpSetlist()
     } else if (arrivedWhole && sysexManager->connected && !connectionLostWhileSending) {
         unmarkWhatTheSendCarried();
     }
+}
+
+bool MainWindow::keepWhatTheSendCarries()
+{
+    // The device gets what the editor keeps: the shown preset when the setlist names it, the
+    // compacted setlist and the settings, each written first. A file that does not take its
+    // write calls the send off, with SAVE and the marks left as they are.
+    writingForSend = true;
+    // Told once in this send, whether or not it was told before.
+    slotForgetFileProblem(setlistTab->setlistJsonPath);
+    slotForgetFileProblem(globalPresetInterface->settingsJsonPath);
+    if (presetInSetlistDirty) {
+        presetInterface->slotSavePreset();
+    }
+    // A save the store file did not take leaves the preset unsaved.
+    bool kept = !presetInSetlistDirty;
+    if (kept) {
+        setlistTab->slotCleanUpSetlist();
+        // The compaction writes only what it moved: the file is to hold all of it.
+        kept = setlistTab->slotWriteSetlist() && globalPresetInterface->slotWriteSettings();
+    }
+    writingForSend = false;
+    return kept;
 }
 
 void MainWindow::unmarkWhatTheSendCarried()
@@ -886,8 +904,8 @@ void MainWindow::slotNoticeFileProblem(QString path, QString problem)
         return;
     }
     noticedFiles.insert(path);
-    // The save a send needed failed: the send is called off too.
-    if (savingBeforeSend) {
+    // A write the send needed failed: the send is called off too.
+    if (writingForSend) {
         problem += QStringLiteral("\nNothing was sent to the Vantelo.");
     }
     queueFileNotice({keptFileHeading, path, problem});
@@ -964,6 +982,11 @@ void MainWindow::slotNoticeNothingImported(QString path, QString problem)
 {
     // Every time: the user asked for this import and waits for its outcome.
     queueFileNotice({nothingImportedHeading, path, problem});
+}
+
+void MainWindow::slotNoticeNothingExported(QString path, QString problem)
+{
+    queueFileNotice({nothingExportedHeading, path, problem});
 }
 
 void MainWindow::slotWithdrawFirmwareNotices()

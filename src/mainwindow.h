@@ -92,8 +92,8 @@ public:
     // Closing was asked for while a send went out, the setlist's or the firmware's: the window
     // closes when it gets through.
     bool closeAfterSend = false;
-    // The send saves the shown preset first: a save that fails calls the send off.
-    bool savingBeforeSend = false;
+    // The send keeps what it carries first: a write that fails calls the send off.
+    bool writingForSend = false;
     // The window closed during the send: what the send's end would show has no window to show in.
     bool closedDuringSend = false;
     Ui_MainWindow *ui = nullptr;
@@ -161,6 +161,7 @@ public Q_SLOTS:
     // the notices of how it failed: they are taken down. Notices of kept files stay.
     void slotWithdrawFirmwareNotices();
     void slotNoticeNothingImported(QString path, QString problem);
+    void slotNoticeNothingExported(QString path, QString problem);
     void slotShowNextFileNotice();
 
 protected:
@@ -221,6 +222,8 @@ private:
     // The saved presets of the setlist's filled slots, numbered from "0" in slot order; the slots
     // whose name no saved preset carries are left out and, given leftOut, told there.
     QVariantMap setlistPresetMap(QList<int> *leftOut = nullptr) const;
+    // Writes what the send carries; whether every file took it.
+    bool keepWhatTheSendCarries();
     // Clears the tab marks of what the send carried, where the device has it all and the window
     // still holds the same.
     void unmarkWhatTheSendCarried();

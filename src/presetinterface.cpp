@@ -173,7 +173,7 @@ void PresetInterface::slotReadJSON()
     // The setlist beside the store names its presets: read against a store set aside, it would
     // name none and lose its arrangement at its next write, so a copy is kept with the store's.
     const JsonStoreFile::Companion setlist {
-        QFileInfo(jsonPath).dir().filePath(Setlist::fileName()), QStringLiteral("The setlist that names its presets")};
+        besideStore(Setlist::fileName()), QStringLiteral("The setlist that names its presets")};
     QVariantMap stored;
     if (!JsonStoreFile::read(jsonPath, &stored, {setlist})) {
         qDebug() << (QFileInfo::exists(jsonPath) ? "WARNING: Vantelo Editor JSON cannot be read"
@@ -190,6 +190,11 @@ void PresetInterface::slotReadJSON()
     }
     jsonMasterMap = stored;
     jsonMasterMapCopy = stored;
+}
+
+QString PresetInterface::besideStore(const QString &fileName) const
+{
+    return QFileInfo(jsonPath).dir().filePath(fileName);
 }
 
 bool PresetInterface::slotWriteJSON(QVariantMap jsonMap)

@@ -31,6 +31,9 @@ public:
     QString jsonPath;
     int currentPresetIndex = -1;
 
+    // The path of a file the editor keeps beside the preset store file (the setlist, the settings).
+    QString besideStore(const QString &fileName) const;
+
     void writeDefaultJSON();
     QVariantMap getPresetMap(int index);
 

@@ -134,22 +134,24 @@ void Setlist::slotMenuChanged(int)
     }
 }
 
-void Setlist::slotCompileSetlist()
+bool Setlist::slotCompileSetlist()
 {
     setlistMap.clear();
     for (int slot = 0; slot < setlistMenus.count(); ++slot) {
         setlistMap.insert(slotKey(slot), setlistMenus.at(slot)->currentText());
     }
-    slotWriteSetlist();
+    return slotWriteSetlist();
 }
 
-void Setlist::slotWriteSetlist()
+bool Setlist::slotWriteSetlist()
 {
-    if (!JsonStoreFile::write(setlistJsonPath, setlistMap)) {
+    const bool written = JsonStoreFile::write(setlistJsonPath, setlistMap);
+    if (!written) {
         qDebug() << (QFileInfo::exists(setlistJsonPath) ? "Setlist cannot be written"
                                                         : "Setlist not found on write");
     }
     Q_EMIT signalSetlistDirty();
+    return written;
 }
 
 void Setlist::slotCleanUpSetlist()

@@ -47,8 +47,9 @@ public Q_SLOTS:
     void slotReadSetlist();
     void slotRecallSetlist();
     void slotMenuChanged(int menuNum);
-    void slotCompileSetlist();
-    void slotWriteSetlist();
+    // Each returns whether the setlist file took the write.
+    bool slotCompileSetlist();
+    bool slotWriteSetlist();
     void slotCleanUpSetlist();
     void slotPopulateSetlistMenus(QComboBox *presetMenu);
     void slotPopulateSetlistAfterDelete(QComboBox *presetMenu);

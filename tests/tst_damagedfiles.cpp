@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -769,6 +770,119 @@ private Q_SLOTS:
         QCOMPARE(notices.size(), 1);
         QCOMPARE(notices.first().path, TestBundle::presetsPath(file));
         QCOMPARE(notices.first().problem, cannotBeWritten(QStringLiteral("File too large")));
+        editor.quit();
+    }
+
+    // A store that cannot be read at start, on a disk without room for its copy or for the
+    // setlist's: the setlist that names its presets is held as it is, also once there is room
+    // again, and a send, which would give the device a setlist of nothing, sends nothing.
+    void setlistOfAStoreThatCouldNotBeKeptIsHeldAsItIs_data()
+    {
+        QTest::addColumn<int>("storeBytes");
+        QTest::addColumn<QString>("ofTheSetlist");
+        // The disk's room lies between the two: the store's cut text is copied, the setlist is not.
+        QTest::newRow("no room for the store's copy")
+            << int(healthy(storeFile).size() / 2)
+            << " The setlist that names its presets is left as it is too: nothing is saved in setlist.json while "
+               "the editor runs.";
+        QTest::newRow("no room for the setlist's copy")
+            << 100
+            << " The setlist that names its presets could not be copied, so it is left as it is: nothing is saved "
+               "in setlist.json while the editor runs.";
+    }
+
+    void setlistOfAStoreThatCouldNotBeKeptIsHeldAsItIs()
+    {
+        QFETCH(int, storeBytes);
+        QFETCH(QString, ofTheSetlist);
+        const QByteArray setlist = healthy(setlistFile);
+        const qint64 room = setlist.size() - 1;
+        QVERIFY(healthy(storeFile).size() / 2 > room && 100 < room);
+        // The other files as written.
+        prepareFolder(storeFile, healthy(storeFile).left(storeBytes), Condition::AsWritten);
+        EditorUnderTest editor;
+        editor.device->plugIn();
+        {
+            const FileSizeLimit fullDisk(room);
+            editor.start();
+        }
+        QVERIFY(editor.waitUntilConnected());
+        const QList<Notice> atStart = closeNotices(editor);
+        QCOMPARE(atStart.size(), 1);
+        QCOMPARE(atStart.first().path, TestBundle::presetsPath(storeFile));
+        QVERIFY2(atStart.first().problem.endsWith(ofTheSetlist), qPrintable(atStart.first().problem));
+
+        const QString held = cannotBeWritten(
+            QStringLiteral("it goes with Vantelo.json, which could not be read, and is left as it is with it"));
+        editor.find<QComboBox>(QStringLiteral("setlistmenu0"))->setCurrentIndex(0);
+        const QList<Notice> ofTheChange = closeNotices(editor);
+        QCOMPARE(ofTheChange.size(), 1);
+        QCOMPARE(ofTheChange.first().path, TestBundle::presetsPath(setlistFile));
+        QCOMPARE(ofTheChange.first().problem, held);
+
+        editor.find<QToolButton>(QStringLiteral("update"))->click();
+        const QList<Notice> ofTheSend = closeNotices(editor);
+        QCOMPARE(ofTheSend.size(), 1);
+        QCOMPARE(ofTheSend.first().path, TestBundle::presetsPath(setlistFile));
+        QCOMPARE(ofTheSend.first().problem, held + QStringLiteral("\nNothing was sent to the Vantelo."));
+        QVERIFY(editor.device->settingsImage.isEmpty());
+        QCOMPARE(editor.device->presetRecords, QList<QByteArray>());
+        QCOMPARE(editor.window->tabArea->tabText(2), QStringLiteral("*Setlist"));
+        editor.quit();
+        QCOMPARE(TestBundle::readFile(TestBundle::presetsPath(setlistFile)), setlist);
+    }
+
+    // A settings change the disk refused reaches the device only with the file holding it: the
+    // send writes the setlist and the settings first, and goes only when both are kept.
+    void sendCarriesWhatTheFilesKeep_data()
+    {
+        QTest::addColumn<bool>("roomGivenBack");
+        QTest::newRow("room given back") << true;
+        // The setlist, the larger file, is the first the send writes.
+        QTest::newRow("disk still full") << false;
+    }
+
+    void sendCarriesWhatTheFilesKeep()
+    {
+        QFETCH(bool, roomGivenBack);
+        prepareFolder(storeFile, healthy(storeFile), Condition::AsWritten);
+        EditorUnderTest editor;
+        startConnectedWithEveryPresetInTheSetlist(editor);
+        closeNotices(editor);
+        std::optional<FileSizeLimit> fullDisk(std::in_place, healthy(settingsFile).size() / 2);
+        QSignalSpy settingsWritten(editor.window->settingsTab, SIGNAL(signalWriteSettings()));
+        editor.find<QSlider>(QStringLiteral("globalSensitivity"))->setValue(251);
+        QVERIFY(settingsWritten.wait());
+        QCOMPARE(closeNotices(editor).size(), 1);
+        if (roomGivenBack) {
+            fullDisk.reset();
+        }
+
+        editor.find<QToolButton>(QStringLiteral("update"))->click();
+
+        const QList<Notice> notices = closeNotices(editor);
+        fullDisk.reset();
+        const QVariantMap kept = QJsonDocument::fromJson(TestBundle::readFile(TestBundle::presetsPath(settingsFile)))
+                                     .object()
+                                     .toVariantMap()
+                                     .value(QStringLiteral("Global"))
+                                     .toMap();
+        if (roomGivenBack) {
+            QCOMPARE(notices.size(), 0);
+            QCOMPARE(editor.device->settingsImage, EditorUnderTest::settingsImageOf(kept));
+            QCOMPARE(EditorUnderTest::settingsImageOf(kept),
+                EditorUnderTest::settingsImageOf(editor.window->globalPresetInterface->globalSettings()));
+            QCOMPARE(editor.window->tabArea->tabText(3), QStringLiteral("Settings"));
+        } else {
+            QCOMPARE(notices.size(), 1);
+            QCOMPARE(notices.first().path, TestBundle::presetsPath(setlistFile));
+            QCOMPARE(notices.first().problem,
+                cannotBeWritten(QStringLiteral("File too large")) + QStringLiteral("\nNothing was sent to the Vantelo."));
+            QVERIFY(editor.device->settingsImage.isEmpty());
+            QCOMPARE(editor.device->presetRecords, QList<QByteArray>());
+            QCOMPARE(editor.window->tabArea->tabText(3), QStringLiteral("*Settings"));
+            QCOMPARE(kept, healthySettings().value(QStringLiteral("Global")).toMap());
+        }
         editor.quit();
     }
 

@@ -20,6 +20,8 @@
 
 #include <functional>
 
+#include <unistd.h>
+
 using PresetStoreKit::presetKey;
 using Kind = ScriptedFileChooser::Kind;
 using Request = ScriptedFileChooser::Request;
@@ -157,6 +159,66 @@ private Q_SLOTS:
 
         QCOMPARE(TestBundle::readFile(filePath("Lead.vantelopreset")),
             indentedJson(store.jsonMasterMap.value(presetKey(0)).toMap()));
+    }
+
+    // The store, the setlist and the settings are no preset files, however their path is
+    // spelled: an export onto one, the replace question answered yes, writes nothing and says so.
+    void exportNeverReplacesAFileTheEditorKeeps_data()
+    {
+        QTest::addColumn<QString>("keptFile");
+        QTest::addColumn<QString>("spelling");
+        QTest::addColumn<QString>("told");
+
+        const QString store = QStringLiteral("Vantelo.json, which holds every preset");
+        QTest::newRow("store") << "Vantelo.json" << "as it is" << store;
+        QTest::newRow("setlist") << "setlist.json" << "as it is" << "setlist.json, which holds the setlist";
+        QTest::newRow("settings") << "settings.json" << "as it is"
+                                  << "settings.json, which holds the device settings";
+        QTest::newRow("store through ..") << "Vantelo.json" << "through .." << store;
+        QTest::newRow("store through a symbolic link") << "Vantelo.json" << "symbolic link" << store;
+        QTest::newRow("store through a second name") << "Vantelo.json" << "hard link" << store;
+    }
+
+    void exportNeverReplacesAFileTheEditorKeeps()
+    {
+        QFETCH(QString, keptFile);
+        QFETCH(QString, spelling);
+        QFETCH(QString, told);
+        PresetInterface store;
+        PresetStoreKit::fill(store, {"Lead"});
+        const QString keptPath = TestBundle::presetsPath(keptFile);
+        if (keptFile != QLatin1String("Vantelo.json")) {
+            TestBundle::writeFile(keptPath, "{\n    \"0\": \"Lead\"\n}\n");
+        }
+        const QByteArray before = TestBundle::readFile(keptPath);
+        QString target = keptPath;
+        if (spelling == QLatin1String("through ..")) {
+            target = TestBundle::presetsPath(QStringLiteral("../presets/") + keptFile);
+        } else if (spelling == QLatin1String("symbolic link")) {
+            target = filePath("Lead.vantelopreset");
+            QVERIFY(QFile::link(keptPath, target));
+        } else if (spelling == QLatin1String("hard link")) {
+            target = filePath("Lead.vantelopreset");
+            QCOMPARE(::link(QFile::encodeName(keptPath).constData(), QFile::encodeName(target).constData()), 0);
+        }
+        ImportExportHandler handler(&store);
+        ScriptedFileChooser::installOn(handler, {target, filePath("Lead.vantelopreset.copy")});
+        QSignalSpy refused(&handler, &ImportExportHandler::signalNothingExported);
+
+        handler.slotExportPreset();
+
+        QCOMPARE(TestBundle::readFile(keptPath), before);
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused.first().at(0).toString(), target);
+        QCOMPARE(refused.first().at(1).toString(),
+            QStringLiteral("This is the editor's own %1. A preset exported here would replace what it holds, so "
+                           "nothing was written. Choose another name for the preset file.")
+                .arg(told));
+
+        // The next export, elsewhere, is written as ever.
+        handler.slotExportPreset();
+        QCOMPARE(refused.size(), 1);
+        QVERIFY(TestBundle::readFile(filePath("Lead.vantelopreset.copy")).contains("\"preset_name\""));
     }
 
     void exportWritesNothingWhenCancelledOrUnwritable_data()

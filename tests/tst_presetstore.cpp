@@ -307,8 +307,8 @@ private Q_SLOTS:
         QTest::newRow("empty setlist") << false << SetlistBeside::EmptyFile << false << "";
         QTest::newRow("folder in the setlist's place")
             << false << SetlistBeside::FolderInItsPlace << false
-            << " The setlist that names its presets could not be copied: keep a copy of setlist.json before you "
-               "change it.";
+            << " The setlist that names its presets could not be copied, so it is left as it is: nothing is saved "
+               "in setlist.json while the editor runs.";
         QTest::newRow("store readable") << true << SetlistBeside::File << false << "";
     }
 
