@@ -8,6 +8,7 @@
 #include "receivedwatch.h"
 #include "simulatedvantelo.h"
 #include "standinrawmidiservice.h"
+#include "storefileproblems.h"
 #include "sysexencoder.h"
 #include "sysexmanager.h"
 #include "testbundle.h"
@@ -72,6 +73,7 @@ private Q_SLOTS:
     void updateThatDidNotTakeIsOverOnceTheDeviceAnswers();
     void laterStepOfTheUpdateTakesDownItsFailureNotice_data();
     void laterStepOfTheUpdateTakesDownItsFailureNotice();
+    void failureNoticeWaitingBehindAFileNoticeIsTakenDownToo();
 
 private:
     // The window connected to a device that answers with the firmware before the update, its
@@ -79,6 +81,12 @@ private:
     void startWithTheOfferShown();
     // UPDATE, and the update's wait over at once: the file goes out.
     void update();
+    // UPDATE, the device taking no more of the file than that: the port has counted it.
+    void updateCutShortAt(qint64 arrived);
+    // The device, gone after the update failed, is back with its old firmware: the offer is shown.
+    void offerBackWithTheOldFirmware();
+    // UPDATE, and the file reaches the device whole.
+    void updateWhole();
     // The offer, and the update's file reaching the device whole at MIDI's pace; the device then
     // goes to restart. The link allows it that long to come back.
     void updateWholeAndRestart(qint64 restartAllowanceMs);
@@ -173,15 +181,34 @@ void TestRawFirmwareUpdate::update()
     window->sysexManager->slotUpdateFw();
 }
 
+void TestRawFirmwareUpdate::updateCutShortAt(qint64 arrived)
+{
+    midi->device.setDeliveryLimit(midi->device.received().size() + arrived);
+    update();
+    QTRY_COMPARE(window->sysexManager->sendProgress().arrived, arrived);
+}
+
+void TestRawFirmwareUpdate::offerBackWithTheOldFirmware()
+{
+    midi->device.setDeliveryLimit(-1);
+    midi->setPortNames({StandInRawMidiService::devicePort});
+    QTRY_VERIFY_WITH_TIMEOUT(window->fwoodDialog->isVisible(), 5000);
+}
+
+void TestRawFirmwareUpdate::updateWhole()
+{
+    QSignalSpy transferred(window->sysexManager, SIGNAL(signalFwTransferred()));
+    update();
+    QVERIFY(transferred.wait());
+    QCOMPARE(firmwareReceived(), firmwareFile);
+}
+
 void TestRawFirmwareUpdate::updateWholeAndRestart(qint64 restartAllowanceMs)
 {
     midi->device.setOutputBuffer(4096, midiBytesPerSecond);
     startWithTheOfferShown();
     window->sysexManager->restartAllowanceMs = restartAllowanceMs;
-    QSignalSpy transferred(window->sysexManager, SIGNAL(signalFwTransferred()));
-    update();
-    QVERIFY(transferred.wait());
-    QCOMPARE(firmwareReceived(), firmwareFile);
+    updateWhole();
     midi->device.replug();
     midi->setPortNames({});
 }
@@ -311,10 +338,8 @@ void TestRawFirmwareUpdate::transferCutShortEndsTheProgressWithItsNotice()
     QFETCH(bool, deviceGoes);
     midi->device.setOutputBuffer(4096, midiBytesPerSecond);
     startWithTheOfferShown();
-    midi->device.setDeliveryLimit(midi->device.received().size() + 200);
-    update();
     // Gone once the port has counted what the device holds.
-    QTRY_COMPARE(window->sysexManager->sendProgress().arrived, qint64(200));
+    updateCutShortAt(200);
     if (deviceGoes) {
         midi->device.replug();
         midi->setPortNames({});
@@ -482,10 +507,7 @@ void TestRawFirmwareUpdate::closeUndoneByAFailureLeavesTheNextUpdateOpen()
     midi->device.setDeliveryLimit(-1);
     QTRY_VERIFY_WITH_TIMEOUT(window->fwoodDialog->isVisible(), 5000);
 
-    QSignalSpy transferred(window->sysexManager, SIGNAL(signalFwTransferred()));
-    update();
-    QVERIFY(transferred.wait());
-    QCOMPARE(firmwareReceived(), firmwareFile);
+    updateWhole();
     QVERIFY(window->isVisible());
     QVERIFY(window->fwProgressDialog->isVisible());
 }
@@ -615,9 +637,7 @@ void TestRawFirmwareUpdate::laterStepOfTheUpdateTakesDownItsFailureNotice()
         midi->device.setOutputBuffer(4096, midiBytesPerSecond);
         startWithTheOfferShown();
         if (failure == "cut short") {
-            midi->device.setDeliveryLimit(midi->device.received().size() + 200);
-            update();
-            QTRY_COMPARE(window->sysexManager->sendProgress().arrived, qint64(200));
+            updateCutShortAt(200);
         } else {
             EditorUnderTest::button(window->fwoodDialog, "update")->click();
         }
@@ -629,14 +649,9 @@ void TestRawFirmwareUpdate::laterStepOfTheUpdateTakesDownItsFailureNotice()
     const QString failureHeading = notice->findChild<QLabel *>("heading")->text();
 
     if (failure != "not back") {
-        midi->device.setDeliveryLimit(-1);
-        midi->setPortNames({StandInRawMidiService::devicePort});
-        QTRY_VERIFY_WITH_TIMEOUT(window->fwoodDialog->isVisible(), 5000);
+        offerBackWithTheOldFirmware();
         QVERIFY(!notice->isVisible());
-        QSignalSpy transferred(window->sysexManager, SIGNAL(signalFwTransferred()));
-        update();
-        QVERIFY(transferred.wait());
-        QCOMPARE(firmwareReceived(), firmwareFile);
+        updateWhole();
     }
     reconnectWith(VanteloFirmware::current());
     QTRY_VERIFY_WITH_TIMEOUT(window->fwUpdateCompleteDialog->isVisible(), 5000);
@@ -647,6 +662,44 @@ void TestRawFirmwareUpdate::laterStepOfTheUpdateTakesDownItsFailureNotice()
     QVERIFY2(!notice->isVisible(), qPrintable(failureHeading));
     QVERIFY(!window->overlay->isVisible());
     QVERIFY(!window->fwProgressDialog->isVisible());
+}
+
+// A notice about a file the editor keeps is up when the update is cut short: the cut's notice waits
+// behind it. The device back with its old firmware, the update taken again and complete: the file
+// notice is still there to be read, and once it is closed, nothing says the update failed.
+void TestRawFirmwareUpdate::failureNoticeWaitingBehindAFileNoticeIsTakenDownToo()
+{
+    const QString keptFileHeading = QStringLiteral("A file the editor keeps needs attention.");
+    midi->device.setOutputBuffer(4096, midiBytesPerSecond);
+    startWithTheOfferShown();
+    StoreFileProblems::instance().report(
+        TestBundle::presetsPath("Vantelo.json"), QStringLiteral("This file cannot be written: Permission denied."));
+    QWidget *notice = window->fileNoticeDialog;
+    auto *heading = notice->findChild<QLabel *>("heading");
+    QTRY_VERIFY(notice->isVisible());
+    QSignalSpy cut(window->sysexManager, SIGNAL(signalFwNotWhole()));
+    updateCutShortAt(200);
+    midi->device.replug();
+    midi->setPortNames({});
+    QTRY_COMPARE(cut.count(), 1);
+    QVERIFY(!window->fwProgressDialog->isVisible());
+    QCOMPARE(heading->text(), keptFileHeading);
+
+    offerBackWithTheOldFirmware();
+    QVERIFY(notice->isVisible());
+    updateWhole();
+    reconnectWith(VanteloFirmware::current());
+    QTRY_VERIFY_WITH_TIMEOUT(window->fwUpdateCompleteDialog->isVisible(), 5000);
+
+    EditorUnderTest::button(window->fwUpdateCompleteDialog, "ok")->click();
+    QCoreApplication::processEvents();
+    QVERIFY(notice->isVisible());
+    QCOMPARE(heading->text(), keptFileHeading);
+    QVERIFY(window->overlay->isVisible());
+    EditorUnderTest::button(notice, "ok")->click();
+    QCoreApplication::processEvents();
+    QVERIFY2(!notice->isVisible(), qPrintable(heading->text()));
+    QVERIFY(!window->overlay->isVisible());
 }
 
 QTEST_MAIN(TestRawFirmwareUpdate)
