@@ -4,6 +4,8 @@
 #include "staging.h"
 
 #include "devicemanager.h"
+#include "editorundertest.h"
+#include "globalpresetinterface.h"
 #include "importexporthandler.h"
 #include "keyedit.h"
 #include "keytab.h"
@@ -11,6 +13,8 @@
 #include "presetinterface.h"
 #include "scriptedfilechooser.h"
 #include "setlist.h"
+#include "simulatedvantelo.h"
+#include "sysexmanager.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -123,12 +127,22 @@ Figures edit(Context &context)
     });
 }
 
-// The send button's flow with every slot filled. The setlist writes its file after each slot
-// change; its last write before the first message ends the compaction.
-Figures send(Context &context)
+// Whether the simulated Vantelo took the settings image and the preset image of every slot,
+// each whole and with its checks right.
+bool deviceHasTheSend(const SimulatedVantelo &device, const MainWindow &window)
 {
-    Figures started;
-    const std::unique_ptr<MainWindow> window = startEditor(context, started);
+    return device.settingsImage == EditorUnderTest::settingsImageOf(window.globalPresetInterface->globalSettings())
+        && device.presetRecords.size() == Setlist::numSlots && device.rejected.isEmpty();
+}
+
+// The send button's flow with every slot filled, to a simulated Vantelo shown connected: a send
+// to a device no longer listed is refused at once and waits for nothing. The setlist writes its
+// file after each slot change; its last write before the first message ends the compaction.
+Figures send(Context &)
+{
+    EditorUnderTest editor;
+    MainWindow *const window = editor.startConnected();
+    require(window != nullptr, "the editor did not show the Vantelo connected");
     QElapsedTimer clock;
     QVector<qint64> messagesSent;
     qint64 lastSetlistWrite = 0;
@@ -143,6 +157,9 @@ Figures send(Context &context)
     window->slotCleanUpSetlist();
     const qint64 returned = clock.nsecsElapsed();
     require(messagesSent.size() == 2, "the send did not make its two messages");
+    require(!window->sysexManager->sendProgress().broken, "the send was refused or broke off");
+    require(deviceHasTheSend(*editor.device, *window),
+        "the Vantelo did not get the settings image and the preset image of every slot");
     require(!window->setlistTab->setlistMap.values().contains(QStringLiteral("[EMPTY]")), "the setlist lost a slot");
     return {{QStringLiteral("compaction"), milliseconds(lastSetlistWrite)},
         {QStringLiteral("settings image"), milliseconds(messagesSent.at(0) - lastSetlistWrite)},

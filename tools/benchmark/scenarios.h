@@ -39,7 +39,8 @@ struct Scenario
     // Runs for the median, unless the command line says otherwise.
     int runs;
     // Runs it in this process. A run whose editor does not do what is timed (a recall that
-    // recalls nothing, an import that adds no preset) ends the process with a failure.
+    // recalls nothing, a send the device does not get, an import that adds no preset) ends the
+    // process with a failure.
     Figures (*run)(Context &context);
 };
 
