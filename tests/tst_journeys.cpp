@@ -14,6 +14,7 @@
 #include "presetinterface.h"
 #include "presetstorekit.h"
 #include "scriptedfilechooser.h"
+#include "sendendwatch.h"
 #include "setlist.h"
 #include "sysexmanager.h"
 #include "testbundle.h"
@@ -22,7 +23,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -623,17 +623,20 @@ private Q_SLOTS:
         editor->find<QCheckBox>("midiVolume")->click();
 
         // The window closes at the send's end, its three seconds, and no fixed time more.
-        QElapsedTimer elapsed;
         bool keptOpenByTheSend = false;
         QTimer::singleShot(500, window, [this, &keptOpenByTheSend] {
             QVERIFY(window->isSending);
             keptOpenByTheSend = !window->close() && window->isVisible();
         });
-        elapsed.start();
+        QSignalSpy closePorts(window, &MainWindow::signalClosePorts);
+        const SendEndWatch watch(*window, [&closePorts] { return closePorts.isEmpty(); });
+        qint64 closedAtSendMs = -1;
+        connect(window, &MainWindow::signalClosePorts, this,
+            [this, &closedAtSendMs] { closedAtSendMs = window->sysexManager->sendElapsedMs(); });
         editor->find<QToolButton>("update")->click();
-        const qint64 closedAfterMs = elapsed.elapsed();
         QVERIFY(keptOpenByTheSend);
-        QVERIFY2(closedAfterMs >= 3000 && closedAfterMs < 4500, qPrintable(QString::number(closedAfterMs)));
+        QVERIFY2(closedAtSendMs >= 3000, qPrintable(QString::number(closedAtSendMs)));
+        QVERIFY2(watch.looksAfterTheEnd() <= 1, qPrintable(QString::number(watch.looksAfterTheEnd())));
         QVERIFY(!window->isVisible());
         QCOMPARE(editor->device->presetRecords.join(), EditorUnderTest::recordsOf(savedPresets({"Lead"})));
         editor->quit();

@@ -9,6 +9,7 @@
 #include "midimanager.h"
 #include "presetstorekit.h"
 #include "receivedwatch.h"
+#include "sendendwatch.h"
 #include "setlist.h"
 #include "simulatedvantelo.h"
 #include "standinrawmidiservice.h"
@@ -552,8 +553,7 @@ void TestRawSetlistSend::sendWhileThePortWaitsToBeOpenedAgain()
     failThePortUntilItWaitsToBeOpened(writes);
     midi->refuseOpens = !opens;
     receivedBefore = midi->device.received().size();
-    QElapsedTimer sending;
-    sending.start();
+    const SendEndWatch watch(*window, [this] { return window->isSending; });
     clickSend();
 
     if (writes) {
@@ -561,7 +561,8 @@ void TestRawSetlistSend::sendWhileThePortWaitsToBeOpenedAgain()
         QCOMPARE(setlistTitle(), QStringLiteral("Setlist"));
         QVERIFY(!window->fileNoticeDialog->isVisible());
     } else {
-        QVERIFY2(sending.elapsed() < 3000, qPrintable(QString::number(sending.elapsed())));
+        // Over once it failed: the send's three seconds are not waited out.
+        QVERIFY2(watch.looksAfterTheEnd() <= 1, qPrintable(QString::number(watch.looksAfterTheEnd())));
         QCOMPARE(midi->device.received().size(), receivedBefore);
         QCOMPARE(setlistTitle(), QStringLiteral("*Setlist"));
         checkCutSendNotice(0);

@@ -4,11 +4,12 @@
 #include "miditab.h"
 #include "settings.h"
 #include "presetinterface.h"
+#include "sendendwatch.h"
 #include "setlist.h"
+#include "sysexmanager.h"
 #include "testbundle.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -141,12 +142,14 @@ private Q_SLOTS:
         MainWindow window;
         window.show();
         QSignalSpy closePorts(&window, &MainWindow::signalClosePorts);
-        QElapsedTimer elapsed;
-        elapsed.start();
+        // Still pending after the close: the close handled no event, it did not wait for one.
+        QTimer nextEvent;
+        nextEvent.setSingleShot(true);
+        nextEvent.start(0);
         QTest::ignoreMessage(QtDebugMsg, "closing...");
         window.close();
         QCOMPARE(closePorts.size(), 1);
-        QVERIFY(elapsed.elapsed() < 1000);
+        QVERIFY(nextEvent.isActive());
         QVERIFY(!window.isVisible());
     }
 
@@ -159,29 +162,26 @@ private Q_SLOTS:
         QVERIFY(editor.startConnected());
         MainWindow &window = *editor.window;
         QSignalSpy closePorts(&window, &MainWindow::signalClosePorts);
-        int ticksDuringWait = 0;
-        QTimer ticker;
-        connect(&ticker, &QTimer::timeout, this, [&] {
-            if (closePorts.isEmpty()) {
-                ++ticksDuringWait;
-            }
-        });
-        ticker.start(100);
-        QElapsedTimer elapsed;
-        qint64 closedAfterMs = -1;
+        const SendEndWatch watch(window, [&closePorts] { return closePorts.isEmpty(); });
+        int looksBeforeTheClose = -1;
         QTimer::singleShot(500, &window, [&] {
             QVERIFY(window.isSending);
+            looksBeforeTheClose = watch.looks();
             QTest::ignoreMessage(QtDebugMsg, "closing...");
             // The send's end closes the window.
             QVERIFY(!window.close());
             QVERIFY(window.isVisible());
         });
-        connect(&window, &MainWindow::signalClosePorts, this, [&] { closedAfterMs = elapsed.elapsed(); });
-        elapsed.start();
+        qint64 closedAtSendMs = -1;
+        connect(&window, &MainWindow::signalClosePorts, this,
+            [&] { closedAtSendMs = window.sysexManager->sendElapsedMs(); });
         window.slotCleanUpSetlist();
-        QVERIFY2(closedAfterMs >= 3000 && closedAfterMs < 4500, qPrintable(QString::number(closedAfterMs)));
+        QVERIFY2(closedAtSendMs >= 3000, qPrintable(QString::number(closedAtSendMs)));
+        QVERIFY2(watch.looksAfterTheEnd() <= 1, qPrintable(QString::number(watch.looksAfterTheEnd())));
         QCOMPARE(closePorts.size(), 1);
-        QVERIFY(ticksDuringWait >= 20);
+        // Timer events came round again and again while the close waited: the wait did not block them.
+        QVERIFY2(watch.looks() - looksBeforeTheClose >= 2,
+            qPrintable(QStringLiteral("%1 of %2").arg(watch.looks() - looksBeforeTheClose).arg(watch.looks())));
         QVERIFY(!window.isVisible());
     }
 };
