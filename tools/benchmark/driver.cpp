@@ -149,8 +149,9 @@ public:
                 .arg(figure("edit-1000", "call max"), figure("edit-1000", "with repaint")),
             "call");
         row(out, "send-64", "Send of 64 presets (1000 in the store)",
-            "the setlist compaction (call to the last setlist write)", "compaction");
-        row(out, "send-64", "", "the settings image (encoded and handed to the port)", "settings image", false);
+            "the setlist compaction and the send's write of it (call to the last setlist write)", "compaction");
+        row(out, "send-64", "", "the settings file written, their image encoded and handed to the port",
+            "settings image", false);
         row(out, "send-64", "", "the preset image (presets found, encoded and handed to the port)", "preset image",
             false);
         row(out, "send-64", "", "the device's 3 s wait after the send, apart from the work", "wait", false);

@@ -137,7 +137,8 @@ bool deviceHasTheSend(const SimulatedVantelo &device, const MainWindow &window)
 
 // The send button's flow with every slot filled, to a simulated Vantelo shown connected: a send
 // to a device no longer listed is refused at once and waits for nothing. The setlist writes its
-// file after each slot change; its last write before the first message ends the compaction.
+// file after each slot change and once more before the send; its last write before the first
+// message ends the compaction. The settings file is written next, before their image.
 Figures send(Context &)
 {
     EditorUnderTest editor;
