@@ -35,7 +35,8 @@ bool read(const QString &path, QVariantMap *map, const QList<Companion> &compani
 // Writes the map as indented JSON. The file is replaced atomically, or written in place when
 // its folder does not allow a new file beside it. Returns false, with the file as it was,
 // when it cannot be written whole: a read-only file, an unreadable file that could not be
-// kept or a companion held with one, a write that stops part-way. Either way the window is told (StoreFileProblems).
+// kept or a companion held with one, a write that stops part-way. Either way the window is
+// told (StoreFileProblems).
 bool write(const QString &path, const QVariantMap &map);
 
 } // namespace JsonStoreFile

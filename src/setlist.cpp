@@ -134,13 +134,13 @@ void Setlist::slotMenuChanged(int)
     }
 }
 
-bool Setlist::slotCompileSetlist()
+void Setlist::slotCompileSetlist()
 {
     setlistMap.clear();
     for (int slot = 0; slot < setlistMenus.count(); ++slot) {
         setlistMap.insert(slotKey(slot), setlistMenus.at(slot)->currentText());
     }
-    return slotWriteSetlist();
+    slotWriteSetlist();
 }
 
 bool Setlist::slotWriteSetlist()

@@ -47,8 +47,8 @@ public Q_SLOTS:
     void slotReadSetlist();
     void slotRecallSetlist();
     void slotMenuChanged(int menuNum);
-    // Each returns whether the setlist file took the write.
-    bool slotCompileSetlist();
+    void slotCompileSetlist();
+    // Returns whether the setlist file took the write.
     bool slotWriteSetlist();
     void slotCleanUpSetlist();
     void slotPopulateSetlistMenus(QComboBox *presetMenu);

@@ -255,6 +255,15 @@ bool saveMarked(EditorUnderTest &editor)
     return editor.find<QToolButton>(QStringLiteral("save"))->styleSheet().contains(QLatin1String("background:red"));
 }
 
+// Moves the global sensitivity slider to the position; whether the settings tab then had the
+// settings written, after its delay.
+bool changeASettingAndWaitForItsWrite(EditorUnderTest &editor, int position = 251)
+{
+    QSignalSpy settingsWritten(editor.window->settingsTab, SIGNAL(signalWriteSettings()));
+    editor.find<QSlider>(QStringLiteral("globalSensitivity"))->setValue(position);
+    return settingsWritten.wait();
+}
+
 // The window connected to the device, with every preset in the setlist.
 void startConnectedWithEveryPresetInTheSetlist(EditorUnderTest &editor)
 {
@@ -310,9 +319,7 @@ private:
         editor.answerFileDialogs({importFile});
         editor.menuAction(QStringLiteral("Import Preset"))->trigger();
         editor.menuAction(QStringLiteral("Auto Populate Setlist"))->trigger();
-        QSignalSpy settingsWritten(editor.window->settingsTab, SIGNAL(signalWriteSettings()));
-        editor.find<QSlider>(QStringLiteral("globalSensitivity"))->setValue(251);
-        QVERIFY(settingsWritten.wait());
+        QVERIFY(changeASettingAndWaitForItsWrite(editor));
 
         QWidget *notice = editor.window->fileNoticeDialog;
         // Notices come up once the flow that failed is done.
@@ -760,9 +767,7 @@ private Q_SLOTS:
                 editPresetOfTheSetlist(editor, QStringLiteral("Y"));
                 editor.find<QToolButton>(QStringLiteral("save"))->click();
             } else {
-                QSignalSpy settingsWritten(editor.window->settingsTab, SIGNAL(signalWriteSettings()));
-                editor.find<QSlider>(QStringLiteral("globalSensitivity"))->setValue(251);
-                QVERIFY(settingsWritten.wait());
+                QVERIFY(changeASettingAndWaitForItsWrite(editor));
             }
         }
 
@@ -850,9 +855,7 @@ private Q_SLOTS:
         startConnectedWithEveryPresetInTheSetlist(editor);
         closeNotices(editor);
         std::optional<FileSizeLimit> fullDisk(std::in_place, healthy(settingsFile).size() / 2);
-        QSignalSpy settingsWritten(editor.window->settingsTab, SIGNAL(signalWriteSettings()));
-        editor.find<QSlider>(QStringLiteral("globalSensitivity"))->setValue(251);
-        QVERIFY(settingsWritten.wait());
+        QVERIFY(changeASettingAndWaitForItsWrite(editor));
         QCOMPARE(closeNotices(editor).size(), 1);
         if (roomGivenBack) {
             fullDisk.reset();
@@ -910,9 +913,7 @@ private Q_SLOTS:
         int position = 120;
         auto change = [&] {
             if (file == settingsFile) {
-                QSignalSpy written(editor.window->settingsTab, SIGNAL(signalWriteSettings()));
-                editor.find<QSlider>(QStringLiteral("globalSensitivity"))->setValue(++position);
-                QVERIFY(written.wait());
+                QVERIFY(changeASettingAndWaitForItsWrite(editor, ++position));
             } else {
                 QComboBox *slot = editor.window->setlistTab->setlistMenus.at(1);
                 slot->setCurrentIndex(slot->currentIndex() == 1 ? 2 : 1);
